@@ -1,0 +1,45 @@
+#include "app_web_view.h"
+
+#include "app_origin.h"
+#include "app_scheme.h"
+#include "asset_table.h"
+#include "gobject_ptr.h"
+
+#include <string>
+
+namespace kettlebay {
+
+WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_link) {
+  // Ephemeral: the default context writes caches and an HSTS store under the
+  // home directory, and the display keeps nothing on disk.
+  auto context = adopt(webkit_web_context_new_ephemeral());
+  register_app_scheme(context.get(), kPageFiles);
+
+  auto settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), config.javascript);
+  webkit_settings_set_enable_webgl(settings.get(), TRUE);
+  webkit_settings_set_enable_webaudio(settings.get(), TRUE);
+  webkit_settings_set_enable_page_cache(settings.get(), TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), config.developer_tools);
+  // The page chimes when an order arrives, with nobody touching the screen.
+  webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+
+  auto policies = adopt(webkit_website_policies_new_with_policies(
+      "autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  auto content = adopt(webkit_user_content_manager_new());
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
+      "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
+  attach_navigation_policy(view, open_link);
+  // Files dropped on the window are the shell's business; the page ignores
+  // them, and the view must not navigate to them.
+  gtk_drag_dest_unset(GTK_WIDGET(view));
+  return view;
+}
+
+void load_start_page(WebKitWebView* view) {
+  webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
+}
+
+}  // namespace kettlebay

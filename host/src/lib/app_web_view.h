@@ -1,0 +1,19 @@
+// The web view that shows the page: its engine settings, the app origin and
+// the navigation policy. Used by the window and by the page tests alike.
+#pragma once
+
+#include "opener.h"
+#include "shell_config.h"
+
+#include <webkit2/webkit2.h>
+
+namespace kettlebay {
+
+// Creates the view, not yet loaded, as a floating widget for a container to
+// take. Scripts added to its user content manager before load_start_page()
+// run ahead of the page's own.
+WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_link);
+
+void load_start_page(WebKitWebView* view);
+
+}  // namespace kettlebay

@@ -1,0 +1,40 @@
+// Owning pointers for GLib objects, so every reference the host takes is
+// dropped on every path out of a scope.
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace kettlebay {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// Holds one strong reference to a GObject.
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Takes over a reference the caller owns. A floating reference (a fresh
+// GInitiallyUnowned) is sunk first, so the pointer owns a real one.
+template <typename T>
+GObjectPtr<T> adopt(T* object) {
+  if (object && g_object_is_floating(object)) g_object_ref_sink(object);
+  return GObjectPtr<T>(object);
+}
+
+// Takes a new reference to an object owned elsewhere.
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+}
+
+struct GFreeDeleter {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+// Holds memory allocated by GLib (g_strdup and the like).
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+}  // namespace kettlebay

@@ -1,0 +1,107 @@
+#include "main_window.h"
+
+#include "gobject_ptr.h"
+
+#include <string>
+
+namespace kettlebay {
+namespace {
+
+GdkPixbuf* load_png(const std::string& png) {
+  auto loader = adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return nullptr;
+  const bool ok =
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                              png.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
+  // Handled here, before the view sees the key, so no page can take it.
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const bool ctrl_shift_i = mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) &&
+                            (event->keyval == GDK_KEY_I || event->keyval == GDK_KEY_i);
+  if (!ctrl_shift_i) return FALSE;
+  toggle_inspector(WEBKIT_WEB_VIEW(view));
+  return TRUE;
+}
+
+// An attached inspector would share the window and push its content area
+// past 1024x768; it always opens in a window of its own.
+gboolean on_inspector_attach(WebKitWebInspector* inspector, gpointer) {
+  webkit_web_inspector_detach(inspector);
+  return TRUE;
+}
+
+// The window manager learns which frame controls to offer from the
+// functions hint; GTK sets it on realize, so it is replaced after that.
+void on_realize(GtkWidget* window, gpointer config_ptr) {
+  const auto& config = *static_cast<const WindowConfig*>(config_ptr);
+  int functions = GDK_FUNC_MOVE;
+  if (config.resizable) functions |= GDK_FUNC_RESIZE;
+  if (config.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (config.closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(functions));
+}
+
+}  // namespace
+
+void toggle_inspector(WebKitWebView* view) {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+  if (webkit_web_inspector_get_web_view(inspector))
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+}
+
+GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
+  const WindowConfig& w = config.window;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(w.title).c_str());
+  gtk_widget_set_name(window, std::string(w.label).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), w.width, w.height);
+
+  // A non-resizable GTK window takes its content's natural size and grows
+  // when the inspector attaches; equal minimum and maximum hints on a
+  // resizable window hold the content area at exactly the configured size.
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  if (!w.resizable) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = w.width;
+    hints.min_height = hints.max_height = w.height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+  gtk_window_set_deletable(GTK_WINDOW(window), w.closable);
+  gtk_window_set_decorated(GTK_WINDOW(window), w.decorations);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), w.focus);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window), w.focus);
+  gtk_window_set_keep_above(GTK_WINDOW(window), w.always_on_top);
+  gtk_window_set_keep_below(GTK_WINDOW(window), w.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), w.skip_taskbar);
+  if (w.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
+  if (w.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+  if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  if (auto icon = adopt(load_png(config.icon_png)))
+    gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize),
+                         const_cast<WindowConfig*>(&w));
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
+  g_signal_connect(webkit_web_view_get_inspector(view), "attach",
+                   G_CALLBACK(on_inspector_attach), nullptr);
+  // The page may ask to close its window; that ends the display as a close does.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+
+  if (w.visible) {
+    gtk_widget_show_all(window);
+    if (w.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+  }
+  return window;
+}
+
+}  // namespace kettlebay

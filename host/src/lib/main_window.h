@@ -1,0 +1,19 @@
+// The window `main`: a fixed 1024x768 content area holding the web view.
+#pragma once
+
+#include "shell_config.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace kettlebay {
+
+// Builds the window around `view` with every setting of `config` and shows
+// it when the configuration says so. The window owns the view; destroying
+// either destroys both.
+GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view);
+
+// Opens the web inspector in its own window, or closes it when it is open.
+void toggle_inspector(WebKitWebView* view);
+
+}  // namespace kettlebay

@@ -1,0 +1,68 @@
+#include "opener.h"
+
+#include "app_origin.h"
+
+#include <gio/gio.h>
+
+#include <array>
+
+namespace kettlebay {
+namespace {
+
+bool starts_with_scheme(std::string_view uri, std::string_view scheme) {
+  if (uri.size() <= scheme.size() || uri[scheme.size()] != ':') return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (g_ascii_tolower(uri[i]) != scheme[i]) return false;
+  return true;
+}
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                       WebKitPolicyDecisionType type, gpointer user_data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;  // responses keep the engine's default
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view target = uri ? uri : "";
+
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_navigation_allowed(target)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // Only a link the user followed goes to the desktop, so a script or a
+  // frame cannot make the machine open things by itself.
+  if (is_external_link(target) && webkit_navigation_action_is_user_gesture(action))
+    reinterpret_cast<OpenLink>(user_data)(uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+bool is_external_link(std::string_view uri) {
+  static constexpr std::array<std::string_view, 4> kSchemes{"http", "https", "mailto", "tel"};
+  for (std::string_view scheme : kSchemes)
+    if (starts_with_scheme(uri, scheme)) return true;
+  return false;
+}
+
+bool is_navigation_allowed(std::string_view uri) {
+  if (uri.starts_with(kAppOrigin)) {
+    const std::string_view rest = uri.substr(kAppOrigin.size());
+    if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return true;
+  }
+  return starts_with_scheme(uri, "about") || starts_with_scheme(uri, "data") ||
+         starts_with_scheme(uri, "blob");
+}
+
+void open_with_default_handler(const char* uri) {
+  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
+void attach_navigation_policy(WebKitWebView* view, OpenLink open) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
+                   reinterpret_cast<gpointer>(open));
+}
+
+}  // namespace kettlebay

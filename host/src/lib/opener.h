@@ -1,0 +1,28 @@
+// The desktop opener: links to other origins leave the view for the desktop's
+// default handler, and the main frame stays on the app origin.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+namespace kettlebay {
+
+// How a link is handed to the desktop.
+using OpenLink = void (*)(const char* uri);
+
+// Web, e-mail and telephone links: the ones the desktop's default handler takes.
+bool is_external_link(std::string_view uri);
+
+// Whether a frame of the view may navigate to `uri`: the app origin itself,
+// and the local documents a frame can hold (about:, data:, blob:).
+bool is_navigation_allowed(std::string_view uri);
+
+// Opens `uri` with the desktop's default handler, without waiting for it.
+void open_with_default_handler(const char* uri);
+
+// Refuses every navigation that would leave the app origin and hands the
+// external links that the user followed (a click, not a script) to `open`.
+void attach_navigation_policy(WebKitWebView* view, OpenLink open);
+
+}  // namespace kettlebay
