@@ -1,0 +1,179 @@
+// The built display as a user meets it: its window, its keys, its exit status.
+// GoogleTest first: the X headers define macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+
+#include "display_process.h"
+#include "x11_window.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace kettlebay::testing {
+namespace {
+
+const std::string kExecutable = KETTLEBAY_EXECUTABLE;
+// The display runs from the host folder, beside the page folder.
+const std::string kHostDir = KETTLEBAY_HOST_DIR;
+constexpr int kStartTimeoutMs = 20000;
+
+bool eventually(const std::function<bool()>& condition, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel&) const = default;
+};
+
+Pixel pixel_at(cairo_surface_t* image, int x, int y) {
+  const unsigned char* row =
+      cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+  const uint32_t value = *reinterpret_cast<const uint32_t*>(row + x * 4);
+  return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
+}
+
+class DisplayWindow : public ::testing::Test {
+ public:
+  void SetUp() override { ASSERT_TRUE(x11_.display()) << "no X display"; }
+
+  void start() {
+    display_ = std::make_unique<DisplayProcess>(kExecutable, kHostDir);
+    const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs);
+    ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->standard_error();
+    window_ = *found;
+  }
+
+  X11 x11_;
+  std::unique_ptr<DisplayProcess> display_;
+  Window window_ = 0;
+};
+
+TEST_F(DisplayWindow, HasItsTitleFixedSizeAndNoCloseControl) {
+  start();
+  // The document's own title never reaches the window.
+  EXPECT_EQ(x11_.name(window_), "Kettlebay");
+  EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
+
+  // The user cannot resize it: minimum and maximum are both the content size.
+  const XSizeHints hints = x11_.normal_hints(window_);
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_TRUE(hints.flags & PMaxSize);
+  EXPECT_EQ(std::make_pair(hints.min_width, hints.min_height), std::make_pair(1024, 768));
+  EXPECT_EQ(std::make_pair(hints.max_width, hints.max_height), std::make_pair(1024, 768));
+
+  // The frame may move the window but offers no close, resize, minimize or
+  // maximize control; decorations stay the window manager's default.
+  const std::vector<long> motif = x11_.motif_hints(window_);
+  ASSERT_GE(motif.size(), 3u);
+  constexpr long kFunctions = 1, kDecorations = 2;
+  constexpr long kFuncMove = 4;
+  EXPECT_TRUE(motif[0] & kFunctions);
+  EXPECT_EQ(motif[1], kFuncMove);
+  EXPECT_FALSE(motif[0] & kDecorations);
+}
+
+TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {
+  struct Case {
+    const char* how;
+    std::function<void(DisplayWindow&)> stop;
+  };
+  const Case cases[] = {
+      {"close request", [](DisplayWindow& t) { t.x11_.request_close(t.window_); }},
+      {"SIGTERM", [](DisplayWindow& t) { t.display_->signal(SIGTERM); }},
+      {"SIGINT", [](DisplayWindow& t) { t.display_->signal(SIGINT); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    start();
+    c.stop(*this);
+    EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0));
+    EXPECT_EQ(display_->standard_error().find("error"), std::string::npos)
+        << display_->standard_error();
+  }
+}
+
+TEST(DisplayStart, EndsWithStatus101AndAMessageWithoutADisplay) {
+  DisplayProcess display(kExecutable, kHostDir, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(display.wait_exit(10000), std::optional<int>(101));
+  EXPECT_NE(display.standard_error().find("error while running kettlebay application"),
+            std::string::npos)
+      << display.standard_error();
+}
+
+TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {
+  start();
+  x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
+  EXPECT_TRUE(eventually([&] { return !x11_.windows_named("Web Inspector").empty(); }, 15000))
+      << "the inspector did not open";
+  EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
+
+  x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
+  EXPECT_TRUE(eventually([&] { return x11_.windows_named("Web Inspector").empty(); }, 10000))
+      << "the inspector did not close";
+  EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
+}
+
+TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
+  start();
+  // The status light's red marks the page's first complete paint.
+  constexpr Pixel kBlack{0, 0, 0}, kGrey{128, 128, 128}, kRed{255, 0, 0};
+  constexpr int kFooterTop = 738;
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> shot(nullptr,
+                                                                    cairo_surface_destroy);
+  const auto count_red = [&] {
+    int red = 0;
+    for (int y = kFooterTop; y < 768; ++y)
+      for (int x = 150; x < 1024; ++x) red += pixel_at(shot.get(), x, y) == kRed;
+    return red;
+  };
+  ASSERT_TRUE(eventually([&] {
+    shot.reset(x11_.capture(window_));
+    return count_red() > 50;
+  }, kStartTimeoutMs)) << "the footer's status light never showed";
+
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot.get(), KETTLEBAY_SCREENSHOT_DIR "/empty-board.png");
+
+  // The board is black.
+  for (auto [x, y] : {std::pair{20, 20}, {300, 300}, {1000, 100}, {512, 600}})
+    EXPECT_EQ(pixel_at(shot.get(), x, y), kBlack) << x << "," << y;
+
+  // The grey buttons stand centred in the bar above the footer.
+  int first = -1, last = -1;
+  int button_row = -1;
+  for (int y = 660; y < kFooterTop && button_row < 0; ++y)
+    if (pixel_at(shot.get(), 512, y) == kGrey || pixel_at(shot.get(), 480, y) == kGrey)
+      button_row = y + 4;
+  ASSERT_GE(button_row, 0) << "no grey button in the bar";
+  for (int x = 0; x < 1024; ++x) {
+    if (pixel_at(shot.get(), x, button_row) == kGrey) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  EXPECT_NEAR((first + last) / 2.0, 512.0, 2.0);
+
+  // The footer line is centred (the clock box at the left aside).
+  first = last = -1;
+  for (int y = kFooterTop; y < 768; ++y) {
+    for (int x = 150; x < 1024; ++x) {
+      if (!(pixel_at(shot.get(), x, y) == kBlack)) {
+        if (first < 0 || x < first) first = x;
+        last = std::max(last, x);
+      }
+    }
+  }
+  EXPECT_NEAR((first + last) / 2.0, 512.0, 3.0);
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

@@ -1,0 +1,132 @@
+#include "x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace kettlebay::testing {
+
+X11::X11() : display_(XOpenDisplay(nullptr)) {
+  // Windows of other processes vanish at any moment; asking about one that
+  // just went is not an error for these tests.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+X11::~X11() {
+  if (display_) XCloseDisplay(display_);
+}
+
+std::string X11::name(Window window) {
+  char* text = nullptr;
+  std::string result;
+  if (XFetchName(display_, window, &text) && text) result = text;
+  if (text) XFree(text);
+  return result;
+}
+
+std::vector<Window> X11::windows_named(const std::string& prefix) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> found;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count))
+    return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+        attributes.map_state != IsViewable)
+      continue;
+    if (name(children[i]).rfind(prefix, 0) == 0) found.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  do {
+    const auto found = windows_named(prefix);
+    if (!found.empty()) return found.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+std::pair<int, int> X11::size(Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  return {attributes.width, attributes.height};
+}
+
+XSizeHints X11::normal_hints(Window window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display_, window, &hints, &supplied);
+  return hints;
+}
+
+std::vector<long> X11::motif_hints(Window window) {
+  const Atom atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  std::vector<long> fields;
+  if (XGetWindowProperty(display_, window, atom, 0, 5, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    fields.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return fields;
+}
+
+void X11::request_close(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void X11::press_chord(Window window, const std::vector<std::string>& keys) {
+  // Real input through the XTest extension: GTK ignores synthetic key events.
+  XWarpPointer(display_, None, window, 0, 0, 0, 0, 200, 200);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<KeyCode> codes;
+  for (const std::string& key : keys)
+    codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(key.c_str())));
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+    XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+  XSync(display_, False);
+}
+
+cairo_surface_t* X11::capture(Window window) {
+  const auto [width, height] = size(window);
+  XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (!image) return surface;
+  cairo_surface_flush(surface);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      *reinterpret_cast<uint32_t*>(pixels + y * stride + x * 4) =
+          static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+  cairo_surface_mark_dirty(surface);
+  XDestroyImage(image);
+  return surface;
+}
+
+}  // namespace kettlebay::testing

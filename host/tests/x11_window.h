@@ -1,0 +1,49 @@
+// Looks at and drives top-level windows on the X display, as a window manager
+// or a user would: their names, sizes and hints, close requests and keys.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kettlebay::testing {
+
+class X11 {
+ public:
+  X11();  // opens $DISPLAY; display() is null when that fails
+  ~X11();
+  X11(const X11&) = delete;
+  X11& operator=(const X11&) = delete;
+
+  Display* display() const { return display_; }
+
+  // Viewable top-level windows whose name starts with `prefix`.
+  std::vector<Window> windows_named(const std::string& prefix);
+  // Waits up to `timeout_ms` for one such window.
+  std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms);
+
+  std::string name(Window window);
+  // Inner size of the window (its content area, without any frame).
+  std::pair<int, int> size(Window window);
+  XSizeHints normal_hints(Window window);
+  // The _MOTIF_WM_HINTS fields (flags, functions, decorations, ...), if set.
+  std::vector<long> motif_hints(Window window);
+
+  // Asks the window to close, as a window manager's close control does.
+  void request_close(Window window);
+  // Points at the window, focuses it and types one key chord such as
+  // {"Control_L", "Shift_L", "i"}.
+  void press_chord(Window window, const std::vector<std::string>& keys);
+
+  // The window's pixels now, as an RGB image the caller destroys.
+  cairo_surface_t* capture(Window window);
+
+ private:
+  Display* display_;
+};
+
+}  // namespace kettlebay::testing
