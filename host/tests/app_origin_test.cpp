@@ -1,10 +1,11 @@
 // How the app origin answers requests: which page file, which type, which status.
 #include "app_origin.h"
-#include "asset_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "asset_table.h"
 
 namespace kettlebay {
 namespace {
@@ -86,11 +87,11 @@ TEST(AppOrigin, PercentDecodingReplacesInvalidUtf8) {
   const Case cases[] = {
       {"plain", "plain"},
       {"%41%62", "Ab"},
-      {"%e2%82%ac", "\xE2\x82\xAC"},                    // a valid three-byte character
-      {"%FF", "\xEF\xBF\xBD"},                          // never valid
-      {"a%C3", "a\xEF\xBF\xBD"},                        // truncated at the end
-      {"%E2%82x", "\xEF\xBF\xBDx"},                     // one maximal subpart, one mark
-      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong: each byte replaced
+      {"%e2%82%ac", "\xE2\x82\xAC"},                          // a valid three-byte character
+      {"%FF", "\xEF\xBF\xBD"},                                // never valid
+      {"a%C3", "a\xEF\xBF\xBD"},                              // truncated at the end
+      {"%E2%82x", "\xEF\xBF\xBDx"},                           // one maximal subpart, one mark
+      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong: each byte replaced
       {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"%", "%"},
       {"%4", "%4"},

@@ -33,9 +33,9 @@ void PageTest::TearDown() {
 }
 
 void PageTest::addScript(const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), script);
   webkit_user_script_unref(script);
 }
@@ -89,7 +89,8 @@ nlohmann::json PageTest::eval(const std::string& body) {
 bool PageTest::waitUntil(const std::function<bool()>& condition, int timeout_ms) {
   const gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
   // A ticking source keeps the loop from blocking when nothing else happens.
-  const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool met;
   while (!(met = condition()) && g_get_monotonic_time() < deadline)
     g_main_context_iteration(nullptr, TRUE);

@@ -2,15 +2,15 @@
 // GoogleTest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
-#include "display_process.h"
-#include "x11_window.h"
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include "display_process.h"
+#include "x11_window.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -127,18 +127,20 @@ TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
   // The status light's red marks the page's first complete paint.
   constexpr Pixel kBlack{0, 0, 0}, kGrey{128, 128, 128}, kRed{255, 0, 0};
   constexpr int kFooterTop = 738;
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> shot(nullptr,
-                                                                    cairo_surface_destroy);
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> shot(nullptr, cairo_surface_destroy);
   const auto count_red = [&] {
     int red = 0;
     for (int y = kFooterTop; y < 768; ++y)
       for (int x = 150; x < 1024; ++x) red += pixel_at(shot.get(), x, y) == kRed;
     return red;
   };
-  ASSERT_TRUE(eventually([&] {
-    shot.reset(x11_.capture(window_));
-    return count_red() > 50;
-  }, kStartTimeoutMs)) << "the footer's status light never showed";
+  ASSERT_TRUE(eventually(
+      [&] {
+        shot.reset(x11_.capture(window_));
+        return count_red() > 50;
+      },
+      kStartTimeoutMs))
+      << "the footer's status light never showed";
 
   std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot.get(), KETTLEBAY_SCREENSHOT_DIR "/empty-board.png");

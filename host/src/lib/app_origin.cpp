@@ -1,10 +1,10 @@
 #include "app_origin.h"
 
-#include "asset_table.h"
-
 #include <array>
 #include <optional>
 #include <utility>
+
+#include "asset_table.h"
 
 namespace kettlebay {
 namespace {

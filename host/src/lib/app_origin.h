@@ -2,10 +2,10 @@
 // the embedded page files, and how a request URI is answered from the table.
 #pragma once
 
-#include "embedded_file.h"
-
 #include <string>
 #include <string_view>
+
+#include "embedded_file.h"
 
 namespace kettlebay {
 

@@ -1,12 +1,12 @@
 #include "app_scheme.h"
 
-#include "app_origin.h"
-#include "gobject_ptr.h"
-
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <string>
+
+#include "app_origin.h"
+#include "gobject_ptr.h"
 
 namespace kettlebay {
 namespace {

@@ -1,9 +1,9 @@
 // Serves the embedded page files to a web context under the app origin.
 #pragma once
 
-#include "embedded_file.h"
-
 #include <webkit2/webkit2.h>
+
+#include "embedded_file.h"
 
 namespace kettlebay {
 

@@ -1,11 +1,11 @@
 #include "app_web_view.h"
 
+#include <string>
+
 #include "app_origin.h"
 #include "app_scheme.h"
 #include "asset_table.h"
 #include "gobject_ptr.h"
-
-#include <string>
 
 namespace kettlebay {
 
@@ -24,8 +24,8 @@ WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_lin
   // The page chimes when an order arrives, with nobody touching the screen.
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
 
-  auto policies = adopt(webkit_website_policies_new_with_policies(
-      "autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  auto policies =
+      adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   auto content = adopt(webkit_user_content_manager_new());
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(

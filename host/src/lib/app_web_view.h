@@ -2,10 +2,10 @@
 // the navigation policy. Used by the window and by the page tests alike.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include "opener.h"
 #include "shell_config.h"
-
-#include <webkit2/webkit2.h>
 
 namespace kettlebay {
 

@@ -14,8 +14,8 @@ std::optional<std::string> find_asset(EmbeddedFileTable table, std::string_view 
 
   std::string bytes(it->raw_size, '\0');
   size_t decoded = bytes.size();
-  const auto result = BrotliDecoderDecompress(
-      it->size, it->data, &decoded, reinterpret_cast<uint8_t*>(bytes.data()));
+  const auto result = BrotliDecoderDecompress(it->size, it->data, &decoded,
+                                              reinterpret_cast<uint8_t*>(bytes.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != bytes.size()) return std::nullopt;
   return bytes;
 }

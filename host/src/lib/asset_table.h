@@ -2,11 +2,11 @@
 // time, and the lookup that decompresses them.
 #pragma once
 
-#include "embedded_file.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "embedded_file.h"
 
 namespace kettlebay {
 

@@ -8,10 +8,10 @@
 namespace kettlebay {
 
 struct EmbeddedFile {
-  const char* key;             // "/" followed by the path inside the embedded folder
-  const unsigned char* data;   // one Brotli stream
-  std::size_t size;            // compressed size
-  std::size_t raw_size;        // size once decompressed
+  const char* key;            // "/" followed by the path inside the embedded folder
+  const unsigned char* data;  // one Brotli stream
+  std::size_t size;           // compressed size
+  std::size_t raw_size;       // size once decompressed
 };
 
 // Entries sorted by key.

@@ -1,8 +1,8 @@
 #include "main_window.h"
 
-#include "gobject_ptr.h"
-
 #include <string>
+
+#include "gobject_ptr.h"
 
 namespace kettlebay {
 namespace {
@@ -10,10 +10,9 @@ namespace {
 GdkPixbuf* load_png(const std::string& png) {
   auto loader = adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return nullptr;
-  const bool ok =
-      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
-                              png.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader.get(), nullptr);
+  const bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                                          png.size(), nullptr) &&
+                  gdk_pixbuf_loader_close(loader.get(), nullptr);
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
 }
@@ -72,8 +71,9 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = w.width;
     hints.min_height = hints.max_height = w.height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
-                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(window), nullptr, &hints,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
   gtk_window_set_deletable(GTK_WINDOW(window), w.closable);
   gtk_window_set_decorated(GTK_WINDOW(window), w.decorations);
@@ -87,13 +87,12 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
   if (auto icon = adopt(load_png(config.icon_png)))
     gtk_window_set_icon(GTK_WINDOW(window), icon.get());
-  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize),
-                         const_cast<WindowConfig*>(&w));
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), const_cast<WindowConfig*>(&w));
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
-  g_signal_connect(webkit_web_view_get_inspector(view), "attach",
-                   G_CALLBACK(on_inspector_attach), nullptr);
+  g_signal_connect(webkit_web_view_get_inspector(view), "attach", G_CALLBACK(on_inspector_attach),
+                   nullptr);
   // The page may ask to close its window; that ends the display as a close does.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
 

@@ -1,10 +1,10 @@
 // The window `main`: a fixed 1024x768 content area holding the web view.
 #pragma once
 
-#include "shell_config.h"
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "shell_config.h"
 
 namespace kettlebay {
 

@@ -1,10 +1,10 @@
 #include "opener.h"
 
-#include "app_origin.h"
-
 #include <gio/gio.h>
 
 #include <array>
+
+#include "app_origin.h"
 
 namespace kettlebay {
 namespace {

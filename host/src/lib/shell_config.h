@@ -10,7 +10,7 @@ namespace kettlebay {
 struct WindowConfig {
   std::string_view label = "main";
   std::string_view title = "Kettlebay";
-  int width = 1024;   // content area, not counting the frame
+  int width = 1024;  // content area, not counting the frame
   int height = 768;
   bool resizable = false;
   bool maximizable = false;

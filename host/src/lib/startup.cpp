@@ -1,10 +1,5 @@
 #include "startup.h"
 
-#include "app_web_view.h"
-#include "main_window.h"
-#include "opener.h"
-#include "shell_config.h"
-
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -13,6 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "app_web_view.h"
+#include "main_window.h"
+#include "opener.h"
+#include "shell_config.h"
 
 namespace kettlebay {
 namespace {
@@ -86,7 +86,8 @@ int run() {
   pthread_t thread;
   const int error = pthread_create(&thread, &attr, build_config_thread, &job);
   pthread_attr_destroy(&attr);
-  if (error) return fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+  if (error)
+    return fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
   pthread_join(thread, nullptr);
   if (!job.ok) return fatal("failed to create the generated configuration");
 
@@ -95,8 +96,7 @@ int run() {
   WebKitWebView* view = create_app_web_view(job.config.window, open_with_default_handler);
   running.window = create_main_window(job.config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                   &running);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
   load_start_page(view);
