@@ -1,5 +1,8 @@
 #include "page_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "app_web_view.h"
 #include "gobject_ptr.h"
 
@@ -7,6 +10,12 @@ namespace kettlebay::testing {
 namespace {
 
 void record_link(const char* uri) { PageTest::openedLinks().push_back(uri); }
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -24,6 +33,41 @@ void PageTest::SetUp() {
   gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(window_);
+  addScript(read_text(KETTLEBAY_TEST_JS_DIR "/observer.js"));
+}
+
+void PageTest::useControlledClock(const std::string& startExpression) {
+  // The library is a CommonJS module whose one dependency it needs is the
+  // global object; give it just that.
+  addScript(
+      "(() => { const module = { exports: {} }; const exports = module.exports;\n"
+      "const require = name => { if (name === '@sinonjs/commons') return { global: globalThis };"
+      " throw new Error('no module ' + name); };\n" +
+      read_text(KETTLEBAY_FAKE_TIMERS_JS) +
+      "\nwindow.__clock = module.exports.withGlobal(globalThis).install({ now: (" +
+      startExpression +
+      "), toFake: ['Date', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });\n"
+      "})();");
+}
+
+void PageTest::tick(int64_t ms) { eval("__clock.tick(" + std::to_string(ms) + ")"); }
+
+cairo_surface_t* PageTest::snapshot() {
+  struct Result {
+    bool done = false;
+    cairo_surface_t* surface = nullptr;
+  } result;
+  webkit_web_view_get_snapshot(
+      view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* result = static_cast<Result*>(data);
+        result->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        result->done = true;
+      },
+      &result);
+  while (!result.done) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_NE(result.surface, nullptr) << "no snapshot";
+  return result.surface;
 }
 
 void PageTest::TearDown() {

@@ -2,6 +2,7 @@
 // builds it, loaded from the app origin inside a real window.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -26,8 +27,27 @@ class PageTest : public ::testing::Test {
   // own scripts. Only before loadPage().
   void addScript(const std::string& source);
 
+  // Replaces the page's clock and timers (Date, setTimeout, setInterval and
+  // their clear functions) with a controlled clock that starts at the time
+  // `startExpression` gives in milliseconds, evaluated in the page (so local
+  // times such as "new Date(2026, 0, 1, 9, 0).getTime()" follow its zone).
+  // Only before loadPage().
+  void useControlledClock(const std::string& startExpression);
+
+  // Moves the controlled clock forward, running every timer that falls due.
+  void tick(int64_t ms);
+
   // Loads the start page and waits until the page script has run.
   void loadPage();
+
+  // What the page logged, as [level, text] pairs; uncaught errors; and the
+  // sounds it started, each {file, volume, from, state}.
+  nlohmann::json consoleLines() { return eval("return __observed.console"); }
+  nlohmann::json uncaughtErrors() { return eval("return __observed.errors"); }
+  nlohmann::json soundsPlayed() { return eval("return __observed.sounds"); }
+
+  // The view's visible pixels; the caller destroys the surface.
+  cairo_surface_t* snapshot();
 
   // Runs `body` as the body of an async function in the page and returns
   // its result (promises awaited) as JSON; a script error fails the test.

@@ -1,0 +1,264 @@
+// The board in the real page: cards, their classes and colours, the item
+// grouping, the card timers, and records that do not have the usual form.
+#include "page_fixture.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// Makes order records in the page; `order(num, status, items, elapsed)`.
+constexpr const char* kOrderMaker = R"(
+  const order = (num, status, items = {}, elapsed = 0) => ({
+    orderNum: num, orderId: 'hash-' + num, items, elapsed,
+    runningSince: null, served: false, status });
+)";
+
+class Board : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    loadPage();
+  }
+  json run(const std::string& body) { return eval(kOrderMaker + body); }
+};
+
+TEST_F(Board, DrawsAtMostFourCardsAndCountsTheRestAsPending) {
+  struct Case {
+    int orders;
+    int cards;
+    const char* pending_display;
+    const char* pending_count;
+  };
+  const Case cases[] = {{0, 0, "none", "0"},
+                        {4, 4, "none", "0"},
+                        {5, 4, "block", "1"},
+                        {9, 4, "block", "5"},
+                        {2, 2, "none", "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orders);
+    const json board = run("orders = Array.from({length: " + std::to_string(c.orders) +
+                           "}, (_, i) => order(100 + i, 'Total'));"
+                           R"(render();
+      const cards = [...document.querySelectorAll('#ordersContainer > .order-card')];
+      return [cards.length, cards.map(c => c.querySelector('.header-right').textContent),
+              document.getElementById('pendingBox').style.display,
+              document.getElementById('pendingCount').textContent];)");
+    EXPECT_EQ(board[0], c.cards);
+    json numbers = json::array();
+    for (int i = 0; i < c.cards; ++i) numbers.push_back(std::to_string(100 + i));
+    EXPECT_EQ(board[1], numbers);
+    EXPECT_EQ(board[2], c.pending_display);
+    EXPECT_EQ(board[3], c.pending_count);  // the count is left as it was when hidden
+  }
+}
+
+TEST_F(Board, MarksTheSelectedCardByStatusWithItsBorderColour) {
+  struct Case {
+    const char* status;  // JavaScript expression
+    bool selected;
+    const char* classes;
+    const char* border;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"undefined", true, "order-card selected", "rgb(30, 144, 255)", "In Progress"},
+      {"''", true, "order-card selected", "rgb(30, 144, 255)", "In Progress"},
+      {"'Total'", true, "order-card completed", "rgb(50, 205, 50)", "Total"},
+      {"'Paid'", true, "order-card completed", "rgb(50, 205, 50)", "Paid"},
+      {"'Void'", true, "order-card void selected", "rgb(166, 76, 166)", "Void"},
+      {"'Cooking'", true, "order-card selected", "rgb(30, 144, 255)", "Cooking"},
+      {"'Total'", false, "order-card", "rgb(0, 0, 0)", "Total"},
+      {"'Void'", false, "order-card void", "rgb(0, 0, 0)", "Void"},
+      {"undefined", false, "order-card", "rgb(0, 0, 0)", "In Progress"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + (c.selected ? " selected" : " not selected"));
+    const json card = run(std::string("orders = [order(1, 'Total'), order(2, ") + c.status +
+                          ")]; selectedIndex = " + (c.selected ? "1" : "0") + R"(; render();
+      const card = document.querySelectorAll('.order-card')[1];
+      const style = getComputedStyle(card);
+      return [card.className, style.borderTopColor, style.borderTopWidth,
+              card.querySelector('.footer-left').textContent];)");
+    EXPECT_EQ(card, json({c.classes, c.border, "5px", c.label}));
+  }
+}
+
+TEST_F(Board, DrawsAVoidCardWithItsCrossAndDarkItemArea) {
+  const json look = run(R"(
+    orders = [order(7, 'Void', {Burger: [{modifiers: ['no onion']}]})]; render();
+    const content = document.querySelector('.order-content');
+    const cross = content.firstElementChild;
+    return [content.style.backgroundColor, content.style.color, cross.className,
+            getComputedStyle(document.querySelector('.order-card')).opacity,
+            getComputedStyle(content.querySelector('.modifiers')).color,
+            getComputedStyle(cross).pointerEvents];
+  )");
+  EXPECT_EQ(look,
+            json({"rgb(59, 10, 68)", "white", "x-overlay", "0.8", "rgb(85, 85, 85)", "none"}));
+}
+
+TEST_F(Board, PlacesCardsInTwoColumnsWithTheSecondRowNearTheMiddle) {
+  const json boxes = run(R"(
+    orders = [1, 2, 3, 4].map(n => order(n, 'Total', {Fries: [{}]})); render();
+    return [...document.querySelectorAll('.order-card')].map(card => {
+      const box = card.getBoundingClientRect();
+      return [box.left, box.top, box.width];
+    });
+  )");
+  ASSERT_EQ(boxes.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes[i][2], 480) << i;
+  EXPECT_EQ(boxes[0][0], 10);
+  EXPECT_EQ(boxes[1][0], 500);
+  EXPECT_EQ(boxes[2][0], 10);
+  EXPECT_EQ(boxes[0][1], 10);
+  EXPECT_EQ(boxes[1][1], 10);
+  // Short cards leave the free height to the two rows in equal halves.
+  EXPECT_GT(boxes[2][1].get<double>(), 300);
+  EXPECT_LT(boxes[2][1].get<double>(), 400);
+}
+
+TEST_F(Board, GroupsEachItemByItsModifierLists) {
+  struct Case {
+    const char* entries;  // JavaScript list of item entries
+    const char* lines;    // JSON: item lines, each followed by its modifier texts
+  };
+  const Case cases[] = {
+      {"[{modifiers: ['A', 'B']}, {modifiers: ['A', 'B']}, {modifiers: ['B', 'A']}]",
+       R"([["2 Wrap", ["A", "B"]], ["1 Wrap", ["B", "A"]]])"},
+      {"[{}, {modifiers: null}, {modifiers: []}, {modifiers: ['__NO_MODIFIERS__']}]",
+       R"([["4 Wrap", null]])"},
+      {"[{modifiers: ['x||y']}, {modifiers: ['x', 'y']}]", R"([["2 Wrap", ["x", "y"]]])"},
+      {"[{modifiers: ['']}]", R"([["1 Wrap", [""]]])"},
+      {"[{modifiers: ['hot']}, {}, {modifiers: ['hot']}]",
+       R"([["2 Wrap", ["hot"]], ["1 Wrap", null]])"},
+      {"[]", "[]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    const json lines = run(std::string("orders = [order(1, 'Total', {Wrap: ") + c.entries + R"(})];
+      render();
+      const content = document.querySelector('.order-content');
+      return [...content.children].filter(e => e.className === 'order-item-line').map(line => {
+        const next = line.nextElementSibling;
+        return [line.textContent, next && next.className === 'modifiers'
+            ? [...next.children].map(li => li.textContent) : null];
+      });)");
+    EXPECT_EQ(lines, json::parse(c.lines));
+  }
+  // Items keep the order of the item map, and a modifier line reads with its dash.
+  const json order = run(R"(
+    orders = [order(1, 'Total', {Burger: [{}], Shake: [{modifiers: ['oat']}]})]; render();
+    return [[...document.querySelectorAll('.order-item-line')].map(l => l.textContent),
+            getComputedStyle(document.querySelector('.modifiers li'), '::before').content];
+  )");
+  EXPECT_EQ(order, json({json({"1 Burger", "1 Shake"}), "\"\u2013 \""}));
+}
+
+TEST_F(Board, CardTimerShowsWholeSecondsAndTurnsRedAtNinetySeconds) {
+  const auto card = [&] {
+    return eval(R"(const footer = document.querySelector('#ordersContainer .order-footer');
+      return [footer.querySelector('.footer-right').textContent, footer.style.backgroundColor];)");
+  };
+  run("orders = [order(1, 'Total')]; orders[0].runningSince = Date.now(); render();");
+  EXPECT_EQ(card(), json({"0", "rgb(59, 68, 96)"}));
+  tick(89999);
+  EXPECT_EQ(card(), json({"89", "rgb(59, 68, 96)"}));
+  tick(1);
+  EXPECT_EQ(card(), json({"90", "red"}));
+
+  // A clock set back while the order ran: -400 ms rounds down to -1.
+  run("orders = [order(2, undefined)]; orders[0].runningSince = Date.now() + 400; render();");
+  EXPECT_EQ(card(), json({"-1", "rgb(59, 68, 96)"}));
+
+  // Paused records show their elapsed time and do not move.
+  run("orders = [order(3, 'Paid', {}, 125400)]; render();");
+  tick(5000);
+  EXPECT_EQ(card(), json({"125", "red"}));
+}
+
+TEST_F(Board, DrawsTheRecalledCardInItsOwnColours) {
+  const json recalled = run(R"(
+    const served = order(9, 'Recalled', {Soup: [{}]}, 30000);
+    served.served = true; served.runningSince = Date.now();
+    ordersHistory = [served]; recalledOrder = served; render();
+    const card = document.getElementById('recalledOrder').firstElementChild;
+    return [card.className, [...card.children].map(c => c.className),
+            card.querySelector('.recalled-footer').style.backgroundColor,
+            card.querySelector('.footer-right').textContent];
+  )");
+  EXPECT_EQ(recalled,
+            json({"recalled", json({"recalled-header", "recalled-content", "recalled-footer"}),
+                  "rgb(147, 112, 219)", "30"}));
+  tick(60000);
+  EXPECT_EQ(eval("return document.querySelector('.recalled-footer').style.backgroundColor"), "red");
+}
+
+TEST_F(Board, KeepsOneTimerPerCardHoweverManyRedraws) {
+  // Nine active orders and a recalled one: five cards, five card timers, plus
+  // the clock and the footer refresh.
+  const json timers = run(R"(
+    orders = Array.from({length: 9}, (_, i) => order(i, 'Total'));
+    orders.forEach(o => o.runningSince = Date.now());
+    recalledOrder = order(99, 'Recalled');
+    for (let i = 0; i < 200; i++) { selectedIndex = i % 9; render(); }
+    return [__clock.countTimers(), document.querySelectorAll('.order-card, .recalled').length];
+  )");
+  EXPECT_EQ(timers, json({7, 5}));
+  // Cards that left the board leave no timer behind.
+  EXPECT_EQ(run("orders = []; recalledOrder = null; render(); return __clock.countTimers();"), 2);
+}
+
+TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
+  const json shown = run(R"(
+    const tricky = '<img src=x onerror="window.injected=1">';
+    orders = [order('<b>12</b>', '<i>Paid</i>', {[tricky]: [{modifiers: ['<script>window.injected=2</script>']}]})];
+    render();
+    const card = document.querySelector('.order-card');
+    return [card.querySelectorAll('img, b, i, script').length,
+            card.querySelector('.header-right').textContent,
+            card.querySelector('.order-item-line').textContent,
+            card.querySelector('.modifiers li').textContent,
+            card.querySelector('.footer-left').textContent];
+  )");
+  EXPECT_EQ(shown, json({0, "<b>12</b>", "1 <img src=x onerror=\"window.injected=1\">",
+                         "<script>window.injected=2</script>", "<i>Paid</i>"}));
+  pump(100);
+  EXPECT_EQ(eval("return window.injected === undefined"), true);
+}
+
+TEST_F(Board, DrawsMalformedRecordsInTheirPlaceWithoutStoppingTheRedraw) {
+  const json board = run(R"(
+    orders = [
+      order(1, 'Total', {Fries: [{}]}),
+      {orderNum: {}, orderId: 'x', items: 'not a map', elapsed: 'soon', runningSince: 'now', status: 5},
+      {orderNum: 3, orderId: 'y', items: {A: 'not a list', B: [null, 5, 'x', {modifiers: 'hot'},
+                                             {modifiers: [1, null]}]}},
+      order(4, 'Void', null),
+      order(5, 'Total'),
+    ];
+    selectedIndex = 3;
+    recalledOrder = order(6, 'Recalled', [['odd']]);
+    render();
+    const cards = [...document.querySelectorAll('#ordersContainer > .order-card')];
+    return [cards.map(c => [c.querySelector('.header-right').textContent,
+                            c.querySelector('.footer-left').textContent,
+                            c.querySelector('.footer-right').textContent,
+                            [...c.querySelectorAll('.order-item-line, .modifiers li')].map(e => e.textContent)]),
+            cards[3].className,
+            document.getElementById('recalledOrder').children.length,
+            document.getElementById('pendingCount').textContent];
+  )");
+  EXPECT_EQ(board, json::parse(R"([
+    [["1", "Total", "0", ["1 Fries"]],
+     ["[object Object]", "5", "0", []],
+     ["3", "In Progress", "0", ["4 B", "1 B", "1", ""]],
+     ["4", "Void", "0", []]],
+    "order-card void selected", 1, "1"])"));
+  tick(3000);
+  EXPECT_EQ(uncaughtErrors(), json::array());
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

@@ -1,0 +1,117 @@
+// Service-time figures with the hour rollover, the footer line and the clock.
+#include "page_fixture.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// Local times, so the figures follow the hours of the machine's zone.
+std::string local(int day, int hour, int minute, int second) {
+  return "new Date(2026, 11, " + std::to_string(day) + ", " + std::to_string(hour) + ", " +
+         std::to_string(minute) + ", " + std::to_string(second) + ").getTime()";
+}
+
+class Figures : public PageTest {
+ protected:
+  void start(const std::string& at) {
+    useControlledClock(at);
+    loadPage();
+  }
+  json figures() { return eval("return [servedTimesThisHour, hourlyAverages, currentHour]"); }
+};
+
+TEST_F(Figures, AveragesTextRoundsMeansToWholeSecondsHalfAwayFromZero) {
+  start(local(16, 12, 0, 0));
+  struct Case {
+    const char* bucket;
+    const char* hours;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"[]", "[]", "0 / 0"},
+      {"[1000, 2000]", "[]", "2 / 0"},
+      {"[499]", "[]", "0 / 0"},
+      {"[500]", "[]", "1 / 0"},
+      {"[2499.9]", "[]", "2 / 0"},
+      {"[]", "[60000, 30000]", "0 / 45"},
+      {"[-400]", "[-1500]", "-0 / -2"},
+      {"[1000.4, 1000.4]", "[1499.6]", "1 / 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bucket) + " " + c.hours);
+    EXPECT_EQ(eval(std::string("servedTimesThisHour = ") + c.bucket + "; hourlyAverages = " +
+                   c.hours + "; updateFooter(); return avgTimes.textContent;"),
+              c.text);
+  }
+}
+
+TEST_F(Figures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
+  start(local(16, 12, 0, 0));
+  const auto footer = [&] {
+    return eval("return [statusLight.textContent, statusLight.className, avgTimes.textContent]");
+  };
+  eval("servedTimesThisHour = [3000]; socket = {readyState: WebSocket.OPEN};");
+  tick(999);
+  EXPECT_EQ(footer(), json({"PRODUCTION IS OFFLINE", "", "0 / 0"}));
+  tick(1);
+  EXPECT_EQ(footer(), json({"ON", "on", "3 / 0"}));
+  for (const char* state : {"CONNECTING", "CLOSING", "CLOSED"}) {
+    SCOPED_TRACE(state);
+    eval(std::string("socket = {readyState: WebSocket.") + state + "}");
+    tick(1000);
+    EXPECT_EQ(footer(), json({"PRODUCTION IS OFFLINE", "", "3 / 0"}));
+  }
+}
+
+TEST_F(Figures, HourRolloverClosesTheBucketAtTheFirstRecordOfANewHour) {
+  start(local(16, 9, 58, 0));
+  EXPECT_EQ(figures(), json({json::array(), json::array(), 9}));
+
+  eval("recordServiceTime(1000)");
+  EXPECT_EQ(figures(), json({{1000}, json::array(), 9}));
+
+  // The first record after the hour turned counts in the hour that closes.
+  tick(3 * 60 * 1000);
+  eval("recordServiceTime(4000)");
+  EXPECT_EQ(figures(), json({json::array(), {2500}, 10}));
+  eval("updateFooter()");
+  EXPECT_EQ(eval("return avgTimes.textContent"), "0 / 3");
+
+  // A void serve in a new hour with an empty bucket only moves the hour.
+  tick(60 * 60 * 1000);
+  eval("recordServiceTime()");
+  EXPECT_EQ(figures(), json({json::array(), {2500}, 11}));
+
+  // Three hours without a record: one entry for the old bucket, none for the gap.
+  eval("recordServiceTime(6000)");
+  tick(3 * 60 * 60 * 1000);
+  eval("recordServiceTime(2000)");
+  EXPECT_EQ(figures(), json({json::array(), {2500, 4000}, 14}));
+
+  // The same hour on the next day is no change of hour.
+  eval("recordServiceTime(1000)");
+  tick(24 * 60 * 60 * 1000);
+  eval("recordServiceTime(3000)");
+  EXPECT_EQ(figures(), json({{1000, 3000}, {2500, 4000}, 14}));
+}
+
+TEST_F(Figures, AStartAfterMidnightTakesHourZero) {
+  start(local(16, 0, 30, 0));
+  EXPECT_EQ(figures()[2], 0);
+}
+
+TEST_F(Figures, ClockShowsLocalTimeWithTwoDigitFields) {
+  start(local(16, 9, 5, 3));
+  EXPECT_EQ(eval("return clock.textContent"), "09:05:03");
+  tick(1000);
+  EXPECT_EQ(eval("return clock.textContent"), "09:05:04");
+  // Across midnight.
+  tick((14 * 3600 + 54 * 60 + 55) * 1000);
+  EXPECT_EQ(eval("return clock.textContent"), "23:59:59");
+  tick(1000);
+  EXPECT_EQ(eval("return clock.textContent"), "00:00:00");
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
