@@ -1,4 +1,5 @@
-// Kitchen display page: display state, board, service-time figures and clock.
+// Kitchen display page: display state, board, service-time figures, clock,
+// and the station configuration that names the production server.
 // Plain page-wide variables and one function per operation; the board is
 // always rebuilt whole by render(), never patched.
 'use strict';
@@ -14,6 +15,8 @@ let servedTimesThisHour = [];   // service times (ms) recorded in currentHour
 let hourlyAverages = [];        // mean service time (ms) of each closed hour
 let currentHour = new Date().getHours();
 let server = '';
+
+let invoke = null;              // hostBridge.invoke, taken once at start
 
 const MAX_CARDS = 4;
 const RED_AFTER_MS = 90000;
@@ -236,9 +239,43 @@ function updateSystemClock() {
         twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
 }
 
+// ---- Station configuration ---------------------------------------------------
+
+const CONFIG_PATH = '../src/config.json';
+
+function fetchFileContents(path) {
+    return invoke('read_file', { path });
+}
+
+// Reads the station configuration once and opens the link it names. A file
+// that cannot be read or parsed leaves the display without a link.
+async function connectSocket() {
+    let config;
+    try {
+        config = JSON.parse(await fetchFileContents(CONFIG_PATH));
+    } catch (error) {
+        console.error('Failed to read file:', error);
+        return;
+    }
+    console.log(config);
+    if (config === null || typeof config !== 'object') {
+        return;
+    }
+    server = config.ServerIP;
+    const url = 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+    try {
+        socket = new WebSocket(url);
+    } catch (error) {
+        // Values that make no WebSocket URL: no link, and the rest runs on.
+        return;
+    }
+}
+
 // ---- Start -------------------------------------------------------------------
 
 function start() {
+    invoke = window.hostBridge.invoke;
+    connectSocket();
     updateSystemClock();
     setInterval(updateSystemClock, 1000);
     setInterval(updateFooter, 1000);

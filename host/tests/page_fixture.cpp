@@ -1,5 +1,8 @@
 #include "page_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -26,11 +29,18 @@ std::vector<std::string>& PageTest::openedLinks() {
 
 void PageTest::SetUp() {
   openedLinks().clear();
-  const WindowConfig config;
-  view_ = create_app_web_view(config, record_link);
+  original_dir_ = std::filesystem::current_path();
+  char station[] = "/tmp/kettlebay-station-XXXXXX";
+  ASSERT_TRUE(mkdtemp(station));
+  station_dir_ = station;
+  std::filesystem::create_directories(station_dir_ + "/host");
+  std::filesystem::create_directories(station_dir_ + "/src");
+  std::filesystem::current_path(station_dir_ + "/host");
+
+  view_ = create_app_web_view(config_, record_link);
   g_object_ref_sink(view_);  // the test holds the view until TearDown
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
+  gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(window_);
   addScript(read_text(KETTLEBAY_TEST_JS_DIR "/observer.js"));
@@ -74,6 +84,12 @@ void PageTest::TearDown() {
   gtk_widget_destroy(window_);
   g_object_unref(view_);
   pump(10);
+  std::filesystem::current_path(original_dir_);
+  std::filesystem::remove_all(station_dir_);
+}
+
+void PageTest::writeStationConfig(const std::string& text) {
+  std::ofstream(station_dir_ + "/src/config.json", std::ios::binary) << text;
 }
 
 void PageTest::addScript(const std::string& source) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell_config.h"
+
 namespace kettlebay::testing {
 
 class PageTest : public ::testing::Test {
@@ -26,6 +28,12 @@ class PageTest : public ::testing::Test {
   // Runs `source` in the main frame at document start, ahead of the page's
   // own scripts. Only before loadPage().
   void addScript(const std::string& source);
+
+  // Writes the station configuration the page will read. Every test runs in
+  // a station folder of its own (host/ as the working directory, beside an
+  // empty src/), so without this the page finds no configuration.
+  void writeStationConfig(const std::string& text);
+  std::string stationDir() const { return station_dir_; }
 
   // Replaces the page's clock and timers (Date, setTimeout, setInterval and
   // their clear functions) with a controlled clock that starts at the time
@@ -59,6 +67,9 @@ class PageTest : public ::testing::Test {
   // Lets the main loop run for `ms` milliseconds of real time.
   void pump(int ms);
 
+  ShellConfig config_;
+  std::string station_dir_;
+  std::string original_dir_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
 };

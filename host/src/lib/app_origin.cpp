@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "asset_table.h"
+#include "utf8.h"
 
 namespace kettlebay {
 namespace {
@@ -14,57 +15,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Length of the valid UTF-8 sequence starting at `s[i]`, or 0 when the bytes
-// there do not start one. `*invalid` gets the length of the maximal subpart
-// to replace (at least 1) when the sequence is invalid.
-size_t utf8_sequence(std::string_view s, size_t i, size_t* invalid) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  *invalid = 1;
-  if (b0 < 0x80) return 1;
-  size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) lo = 0xA0;  // overlong
-    if (b0 == 0xED) hi = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) lo = 0x90;  // overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if (i + k >= s.size()) return 0;
-    const unsigned char b = byte(i + k);
-    const bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-    if (!ok) return 0;
-    *invalid = k + 1;
-  }
-  return length;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    size_t invalid;
-    const size_t length = utf8_sequence(bytes, i, &invalid);
-    if (length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out.append(kReplacement);
-      i += invalid;
-    }
-  }
-  return out;
 }
 
 // Number of bytes of the first UTF-8 character of a valid UTF-8 text.
@@ -89,7 +39,13 @@ std::string percent_decode_lossy(std::string_view text) {
       bytes.push_back(text[i]);
     }
   }
-  return utf8_lossy(bytes);
+  return to_utf8_lossy(bytes);
+}
+
+bool is_app_origin_uri(std::string_view uri) {
+  if (!uri.starts_with(kAppOrigin)) return false;
+  const std::string_view rest = uri.substr(kAppOrigin.size());
+  return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
 }
 
 std::string_view content_type_for(std::string_view name) {

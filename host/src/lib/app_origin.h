@@ -15,6 +15,9 @@ inline constexpr std::string_view kAppScheme = "kettlebay";
 inline constexpr std::string_view kAppOrigin = "kettlebay://app";
 inline constexpr std::string_view kStartPage = "kettlebay://app/index.html";
 
+// Whether `uri` names a page of the app origin.
+bool is_app_origin_uri(std::string_view uri);
+
 struct AssetResponse {
   int status;
   std::string content_type;

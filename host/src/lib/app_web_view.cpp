@@ -5,11 +5,13 @@
 #include "app_origin.h"
 #include "app_scheme.h"
 #include "asset_table.h"
+#include "bridge.h"
 #include "gobject_ptr.h"
 
 namespace kettlebay {
 
-WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_link) {
+WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link) {
+  const WindowConfig& config = shell.window;
   // Ephemeral: the default context writes caches and an HSTS store under the
   // home directory, and the display keeps nothing on disk.
   auto context = adopt(webkit_web_context_new_ephemeral());
@@ -31,7 +33,9 @@ WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_lin
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
-  attach_navigation_policy(view, open_link);
+  // The bridge comes first: the opener's link script calls through it.
+  install_bridge(view, shell, open_link);
+  install_opener(view, open_link);
   // Files dropped on the window are the shell's business; the page ignores
   // them, and the view must not navigate to them.
   gtk_drag_dest_unset(GTK_WIDGET(view));

@@ -10,9 +10,10 @@
 namespace kettlebay {
 
 // Creates the view, not yet loaded, as a floating widget for a container to
-// take. Scripts added to its user content manager before load_start_page()
+// take, with the bridge and the opener installed. `config` must outlive the
+// view. Scripts added to its user content manager before load_start_page()
 // run ahead of the page's own.
-WebKitWebView* create_app_web_view(const WindowConfig& config, OpenLink open_link);
+WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link);
 
 void load_start_page(WebKitWebView* view);
 

@@ -9,6 +9,20 @@
 namespace kettlebay {
 namespace {
 
+// Hands clicks on links to other origins to the desktop through the bridge,
+// before the view would follow them.
+constexpr const char* kLinkScript = R"((() => {
+  const invoke = window.hostBridge.invoke;
+  addEventListener('click', event => {
+    const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (!link) return;
+    const url = new URL(link.href, location.href);
+    if (url.origin === location.origin || !/^(https?|mailto|tel):$/.test(url.protocol)) return;
+    event.preventDefault();
+    invoke('opener.open_url', { url: url.href }).catch(() => {});
+  }, true);
+})();)";
+
 bool starts_with_scheme(std::string_view uri, std::string_view scheme) {
   if (uri.size() <= scheme.size() || uri[scheme.size()] != ':') return false;
   for (size_t i = 0; i < scheme.size(); ++i)
@@ -48,21 +62,22 @@ bool is_external_link(std::string_view uri) {
 }
 
 bool is_navigation_allowed(std::string_view uri) {
-  if (uri.starts_with(kAppOrigin)) {
-    const std::string_view rest = uri.substr(kAppOrigin.size());
-    if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return true;
-  }
-  return starts_with_scheme(uri, "about") || starts_with_scheme(uri, "data") ||
-         starts_with_scheme(uri, "blob");
+  return is_app_origin_uri(uri) || starts_with_scheme(uri, "about") ||
+         starts_with_scheme(uri, "data") || starts_with_scheme(uri, "blob");
 }
 
 void open_with_default_handler(const char* uri) {
   g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
 }
 
-void attach_navigation_policy(WebKitWebView* view, OpenLink open) {
+void install_opener(WebKitWebView* view, OpenLink open) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
                    reinterpret_cast<gpointer>(open));
+  WebKitUserScript* script =
+      webkit_user_script_new(kLinkScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace kettlebay

@@ -21,8 +21,10 @@ bool is_navigation_allowed(std::string_view uri);
 // Opens `uri` with the desktop's default handler, without waiting for it.
 void open_with_default_handler(const char* uri);
 
-// Refuses every navigation that would leave the app origin and hands the
-// external links that the user followed (a click, not a script) to `open`.
-void attach_navigation_policy(WebKitWebView* view, OpenLink open);
+// Refuses every navigation that would leave the app origin, and hands the
+// external links that the user follows to `open`: a script in the main frame
+// sends link clicks through the bridge (installed before it), and the view's
+// navigation policy catches the rest (a click, never a script's navigation).
+void install_opener(WebKitWebView* view, OpenLink open);
 
 }  // namespace kettlebay

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kettlebay {
 
@@ -29,11 +30,22 @@ struct WindowConfig {
   bool developer_tools = true;
 };
 
+// Grants permission sets of the shell's services to windows.
+struct Capability {
+  std::string_view identifier;
+  std::vector<std::string_view> windows;
+  std::vector<std::string_view> permissions;
+};
+
 struct ShellConfig {
   std::string_view product_name = "kettlebay";
   std::string_view version = "0.1.0";
   std::string_view identifier = "org.kettlebay.Display";
   WindowConfig window;
+  // The page calls none of the services these grant; the application's own
+  // command, read_file, needs no permission.
+  std::vector<Capability> capabilities = {
+      {"default", {"main"}, {"core:default", "opener:default"}}};
   std::string icon_png;  // 512x512 RGBA, decompressed from the executable
 };
 

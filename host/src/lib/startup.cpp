@@ -74,8 +74,8 @@ int run() {
   // 1. The shell: the toolkit and its connection to the display.
   if (!gtk_init_check(nullptr, nullptr)) return run_failed("cannot open display");
 
-  // 2-3. The opener and the command handler are attached to the web view as
-  // it is made, in step 5.
+  // 2-3. The opener and the command handler (the bridge) are installed in
+  // the web view as it is made, in step 5.
 
   // 4. The configuration, on a thread of its own whose stack is large
   // enough for decompressing the embedded data.
@@ -93,7 +93,7 @@ int run() {
 
   // 5. The window `main` with its web view, then the start page.
   Running running;
-  WebKitWebView* view = create_app_web_view(job.config.window, open_with_default_handler);
+  WebKitWebView* view = create_app_web_view(job.config, open_with_default_handler);
   running.window = create_main_window(job.config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);

@@ -1,0 +1,129 @@
+#include "bridge.h"
+
+#include <sys/random.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app_origin.h"
+#include "commands.h"
+#include "gobject_ptr.h"
+
+namespace kettlebay {
+namespace {
+
+constexpr const char* kChannel = "kettlebay";
+
+// The token lives only in this closure. The message channel exists in every
+// frame, cross-origin ones included, and the engine does not say which frame
+// sent a message: a call that does not carry the token was not made through
+// this script in the app's main frame.
+constexpr const char* kBridgeScript = R"((() => {
+  const channel = window.webkit.messageHandlers.kettlebay;
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
+  const create = Object.create;
+  const token = '@TOKEN@';
+  const text = error => String(error && error.message !== undefined ? error.message : error);
+  // The call travels as JSON text, so what the host sees does not depend on
+  // how the engine would copy the arguments. The call object has no
+  // prototype: no toJSON of the page's is ever handed the token.
+  const message = (command, args) => {
+    const call = create(null);
+    call.token = token;
+    call.command = String(command);
+    call.args = args === undefined ? {} : args;
+    return stringify(call);
+  };
+  // Resolve and reject both at the answer's arrival, so that calls settle in
+  // the order the host answered them; the page only ever sees error texts.
+  const invoke = (command, args) => new Promise((resolve, reject) => {
+    try {
+      post(message(command, args)).then(
+        answer => answer.ok ? resolve(answer.value) : reject(answer.value),
+        error => reject(text(error)));
+    } catch (error) {
+      reject(text(error));
+    }
+  });
+  Object.defineProperty(window, 'hostBridge', { value: Object.freeze({ invoke }), enumerable: true });
+})();)";
+
+struct Bridge {
+  WebKitWebView* view;
+  const ShellConfig* config;
+  OpenLink open_link;
+  std::string token;
+};
+
+std::string random_token() {
+  unsigned char bytes[32];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t count = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (count > 0) filled += static_cast<size_t>(count);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 15];
+  }
+  return token;
+}
+
+bool is_genuine_call(const Bridge& bridge, const nlohmann::json& call) {
+  const char* uri = webkit_web_view_get_uri(bridge.view);
+  if (!uri || !is_app_origin_uri(uri) || !call.is_object()) return false;
+  const auto token = call.find("token");
+  const auto command = call.find("command");
+  return token != call.end() && token->is_string() && *token == bridge.token &&
+         command != call.end() && command->is_string();
+}
+
+gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                 gpointer bridge_ptr) {
+  const auto& bridge = *static_cast<Bridge*>(bridge_ptr);
+  GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+  const auto call = nlohmann::json::parse(text ? text.get() : "null", nullptr, false);
+  if (!is_genuine_call(bridge, call)) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "call refused: not from the app's own page");
+    return TRUE;
+  }
+  const auto args = call.find("args");
+  // Commands run here, on the GUI thread, and answer before the handler
+  // returns, so calls are answered one at a time in the order they came.
+  const CommandAnswer answer =
+      run_command(*bridge.config, bridge.config->window.label, call["command"].get<std::string>(),
+                  args != call.end() ? *args : nlohmann::json::object(), bridge.open_link);
+  const nlohmann::json envelope = {{"ok", answer.ok}, {"value", answer.value}};
+  auto value = adopt(jsc_value_new_from_json(
+      jsc_value_get_context(message),
+      envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+  return TRUE;
+}
+
+}  // namespace
+
+void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link) {
+  auto* bridge = new Bridge{view, &config, open_link, random_token()};
+  std::string script = kBridgeScript;
+  script.replace(script.find("@TOKEN@"), 7, bridge->token);
+
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
+                                                                         nullptr);
+  g_signal_connect_data(
+      content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
+      G_CALLBACK(on_call), bridge,
+      [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags(0));
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+}
+
+}  // namespace kettlebay

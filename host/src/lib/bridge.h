@@ -1,0 +1,17 @@
+// The command bridge: the page's `hostBridge.invoke(command, args)`, and the
+// host side that checks each call and answers it.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "opener.h"
+#include "shell_config.h"
+
+namespace kettlebay {
+
+// Installs `hostBridge` in the view's main frame, ahead of every page script,
+// and answers its calls with the commands that `config` (which must outlive
+// the view) grants the window. Before the view loads anything.
+void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link);
+
+}  // namespace kettlebay

@@ -1,0 +1,82 @@
+#include "commands.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+
+#include "gobject_ptr.h"
+
+namespace kettlebay {
+namespace {
+
+CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
+
+bool window_has_permission(const ShellConfig& config, std::string_view window,
+                           std::string_view permission) {
+  for (const Capability& capability : config.capabilities) {
+    const bool for_window = std::find(capability.windows.begin(), capability.windows.end(),
+                                      window) != capability.windows.end();
+    if (for_window && std::find(capability.permissions.begin(), capability.permissions.end(),
+                                permission) != capability.permissions.end())
+      return true;
+  }
+  return false;
+}
+
+std::string text_arg(const nlohmann::json& args, const char* key) {
+  if (!args.is_object()) return {};
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+CommandAnswer open_url(const nlohmann::json& args, OpenLink open_link) {
+  const std::string url = text_arg(args, "url");
+  // Only links the desktop opens in a browser, a mail or a phone program:
+  // never a local file or a program of another scheme.
+  if (!is_external_link(url)) return failure("not a web, e-mail or telephone link: " + url);
+  open_link(url.c_str());
+  return {true, nullptr};
+}
+
+CommandAnswer reveal_file(const nlohmann::json& args, OpenLink open_link) {
+  const std::string path = text_arg(args, "path");
+  if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
+  auto file = adopt(g_file_new_for_path(path.c_str()));
+  auto folder = adopt(g_file_get_parent(file.get()));
+  if (!folder) return failure("no folder holds " + path);
+  // The folder opens in the file manager, whatever the file itself is.
+  GCharPtr uri(g_file_get_uri(folder.get()));
+  open_link(uri.get());
+  return {true, nullptr};
+}
+
+CommandAnswer run_builtin(const ShellConfig& config, std::string_view name,
+                          const nlohmann::json& args, OpenLink open_link) {
+  if (name == "app.name") return {true, std::string(config.product_name)};
+  if (name == "app.version") return {true, std::string(config.version)};
+  if (name == "opener.open_url") return open_url(args, open_link);
+  return reveal_file(args, open_link);
+}
+
+}  // namespace
+
+const std::vector<BuiltinCommand> kBuiltinCommands = {
+    {"app.name", "core:default"},
+    {"app.version", "core:default"},
+    {"opener.open_url", "opener:default"},
+    {"opener.reveal_file", "opener:default"},
+};
+
+CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,
+                          std::string_view name, const nlohmann::json& args, OpenLink open_link) {
+  if (name == "read_file") return read_file_command(args);
+  const auto builtin = std::find_if(kBuiltinCommands.begin(), kBuiltinCommands.end(),
+                                    [&](const BuiltinCommand& c) { return c.name == name; });
+  if (builtin == kBuiltinCommands.end())
+    return failure("Command " + std::string(name) + " not found");
+  if (!window_has_permission(config, window_label, builtin->permission))
+    return failure("Command " + std::string(name) + " not allowed by ACL");
+  return run_builtin(config, name, args, open_link);
+}
+
+}  // namespace kettlebay

@@ -1,0 +1,31 @@
+// The host commands the page can call through the bridge, and which of them
+// the window's permissions grant.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "opener.h"
+#include "read_file.h"
+#include "shell_config.h"
+
+namespace kettlebay {
+
+// A built-in service operation and the permission set that grants it.
+struct BuiltinCommand {
+  std::string_view name;
+  std::string_view permission;
+};
+
+// Every built-in operation of the shell. An operation whose permission set
+// a window's capability lacks is refused "not allowed by ACL".
+extern const std::vector<BuiltinCommand> kBuiltinCommands;
+
+// Runs one command for the window `window_label`. `read_file` needs no
+// permission; built-ins need their set; any other name is not found.
+CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,
+                          std::string_view name, const nlohmann::json& args, OpenLink open_link);
+
+}  // namespace kettlebay

@@ -1,0 +1,82 @@
+#include "read_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "utf8.h"
+
+namespace kettlebay {
+namespace {
+
+constexpr const char* kArgsPrefix = "invalid args `path` for command `read_file`: ";
+
+CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
+
+CommandAnswer os_failure(int error) {
+  return failure(std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")");
+}
+
+}  // namespace
+
+std::string describe_json_type(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::string:
+      return "string " + value.dump();
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary:
+      return "sequence";
+    default:
+      return "map";
+  }
+}
+
+CommandAnswer read_file_command(const nlohmann::json& args) {
+  const auto path = args.is_object() ? args.find("path") : args.end();
+  if (!args.is_object() || path == args.end())
+    return failure(std::string(kArgsPrefix) + "command read_file missing required key path");
+  if (!path->is_string())
+    return failure(std::string(kArgsPrefix) + "invalid type: " + describe_json_type(*path) +
+                   ", expected a string");
+  return read_text_file(path->get<std::string>());
+}
+
+CommandAnswer read_text_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    return failure("file name contained an unexpected NUL byte");
+  // Non-blocking, so that a FIFO without a writer cannot hold the window's
+  // event loop; regular files read the same either way.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return os_failure(errno);
+
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int error = errno;
+      close(fd);
+      return os_failure(error);
+    }
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+  close(fd);
+
+  if (!is_valid_utf8(bytes)) return failure("stream did not contain valid UTF-8");
+  return {true, std::move(bytes)};
+}
+
+}  // namespace kettlebay

@@ -1,0 +1,65 @@
+// Which commands a window may call, and what the built-in ones answer.
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kettlebay {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> opened;
+void record(const char* uri) { opened.push_back(uri); }
+
+TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
+  ShellConfig shipped;
+  ShellConfig core_only;
+  core_only.capabilities = {{"core", {"main"}, {"core:default"}}};
+  ShellConfig none;
+  none.capabilities.clear();
+  struct Case {
+    const ShellConfig* config;
+    const char* window;
+    const char* command;
+    const char* args;
+    bool ok;
+    json value;
+  };
+  const Case cases[] = {
+      {&shipped, "main", "app.version", "{}", true, "0.1.0"},
+      {&shipped, "main", "app.name", "{}", true, "kettlebay"},
+      {&shipped, "main", "opener.open_url", R"({"url": "https://example.org/a"})", true, nullptr},
+      {&shipped, "main", "opener.reveal_file", R"({"path": "/var/log/syslog"})", true, nullptr},
+      {&shipped, "other", "app.name", "{}", false, "Command app.name not allowed by ACL"},
+      {&core_only, "main", "app.name", "{}", true, "kettlebay"},
+      {&core_only, "main", "opener.open_url", R"({"url": "https://example.org/b"})", false,
+       "Command opener.open_url not allowed by ACL"},
+      {&none, "main", "app.version", "{}", false, "Command app.version not allowed by ACL"},
+      // The application's own command needs no permission, in any window.
+      {&none, "other", "read_file", "{}", false,
+       "invalid args `path` for command `read_file`: command read_file missing required key path"},
+      {&shipped, "main", "delete_everything", "{}", false, "Command delete_everything not found"},
+      {&shipped, "main", "", "{}", false, "Command  not found"},
+      // The opener takes only web, e-mail and telephone links, and folders.
+      {&shipped, "main", "opener.open_url", R"({"url": "file:///etc/passwd"})", false,
+       "not a web, e-mail or telephone link: file:///etc/passwd"},
+      {&shipped, "main", "opener.open_url", "{}", false, "not a web, e-mail or telephone link: "},
+      {&shipped, "main", "opener.reveal_file", R"({"path": "relative/file"})", false,
+       "not an absolute path: relative/file"},
+  };
+  opened.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.command + " " + c.args);
+    const CommandAnswer answer =
+        run_command(*c.config, c.window, c.command, json::parse(c.args), record);
+    EXPECT_EQ(answer.ok, c.ok);
+    EXPECT_EQ(answer.value, c.value);
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a", "file:///var/log"}));
+}
+
+}  // namespace
+}  // namespace kettlebay
