@@ -1,5 +1,6 @@
-// Kitchen display page: display state, board, service-time figures, clock,
-// and the station configuration that names the production server.
+// Kitchen display page: display state, board, operator actions, service-time
+// figures, clock, and the link to the production server named by the station
+// configuration.
 // Plain page-wide variables and one function per operation; the board is
 // always rebuilt whole by render(), never patched.
 'use strict';
@@ -17,11 +18,15 @@ let currentHour = new Date().getHours();
 let server = '';
 
 let invoke = null;              // hostBridge.invoke, taken once at start
+let refusalPlayer = null;       // the one player of the refusal sound
 
 const MAX_CARDS = 4;
 const RED_AFTER_MS = 90000;
 const NO_MODIFIERS = '__NO_MODIFIERS__';
 const MODIFIER_SEPARATOR = '||';
+
+const REFUSAL_FLASH_MS = 1800;
+const SOUND_VOLUME = 0.2;
 
 // Interval ids of the card timers of the cards on screen. A redraw stops
 // them all before it builds new cards, so at most five ever run.
@@ -205,7 +210,7 @@ function secondsText(milliseconds) {
 // Adds a service time (none for a void order) to the hour bucket, closing
 // the bucket first when the local hour has changed since it opened.
 function recordServiceTime(milliseconds) {
-    if (milliseconds !== undefined) {
+    if (typeof milliseconds === 'number') {
         servedTimesThisHour.push(milliseconds);
     }
     const hour = new Date().getHours();
@@ -239,6 +244,244 @@ function updateSystemClock() {
         twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
 }
 
+// ---- Sounds ------------------------------------------------------------------
+
+// The engine cannot play media from the app's own scheme, so each sound is
+// fetched once and played from a blob URL. Maps file name → Promise of URL.
+const soundUrls = new Map();
+
+function soundUrl(file) {
+    if (!soundUrls.has(file)) {
+        soundUrls.set(file, fetch(file).then(response => response.blob()).then(blob => URL.createObjectURL(blob)));
+    }
+    return soundUrls.get(file);
+}
+
+function playFirstOrderChime() {
+    soundUrl('firstitem.mp3').then(url => {
+        const player = new Audio(url);
+        player.volume = SOUND_VOLUME;
+        return player.play();
+    }).catch(() => {});
+}
+
+function makeRefusalPlayer() {
+    const player = new Audio();
+    player.volume = SOUND_VOLUME;
+    soundUrl('denied.mp3').then(url => { player.src = url; }).catch(() => {});
+    return player;
+}
+
+// ---- Production-server link -----------------------------------------------------
+
+const RECONNECT_FIRST_MS = 1000;
+const RECONNECT_MAX_MS = 30000;
+const MAX_UNSENT_NOTICES = 10000;
+
+let linkUrl = null;
+let reconnectDelay = RECONNECT_FIRST_MS;
+// Serve notices made while no link was open, oldest first: { text, orderId }.
+let unsentNotices = [];
+
+// Opens the link to `linkUrl`. A link that fails to open or closes is opened
+// again after a delay that doubles up to 30 s, spread a little so that the
+// displays of a kitchen do not all come back at once.
+function openLink() {
+    const link = new WebSocket(linkUrl);
+    socket = link;
+    link.onopen = () => {
+        reconnectDelay = RECONNECT_FIRST_MS;
+        sendUnsentNotices(link);
+    };
+    link.onmessage = event => handleMessage(event, link);
+    link.onclose = () => {
+        if (socket !== link) {
+            return;
+        }
+        const spread = 0.8 + Math.random() * 0.4;
+        setTimeout(openLink, reconnectDelay * spread);
+        reconnectDelay = Math.min(reconnectDelay * 2, RECONNECT_MAX_MS);
+    };
+}
+
+// Sends the notices kept while offline, before anything else goes out on the
+// new link. The server may have sent this link's snapshot before it read
+// them, so that snapshot must not bring those orders back to the board.
+function sendUnsentNotices(link) {
+    link.servedBeforeSnapshot = unsentNotices.map(notice => notice.orderId);
+    for (const notice of unsentNotices) {
+        link.send(notice.text);
+    }
+    unsentNotices = [];
+}
+
+function sendServeNotice(order) {
+    // Both identity members always go out, also for an order without one.
+    const orderId = order.orderId === undefined ? null : order.orderId;
+    const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
+    if (socket && socket.readyState === WebSocket.OPEN && unsentNotices.length === 0) {
+        socket.send(text);
+        return;
+    }
+    unsentNotices.push({ text, orderId });
+    if (unsentNotices.length > MAX_UNSENT_NOTICES) {
+        const lost = unsentNotices.shift();
+        console.error('Serve notice dropped, too many unsent:', lost.text);
+    }
+}
+
+function handleMessage(event, link) {
+    let message;
+    try {
+        if (typeof event.data !== 'string') {
+            throw new TypeError('binary frame');
+        }
+        message = JSON.parse(event.data);
+    } catch (error) {
+        console.error('Invalid JSON received');
+        return;
+    }
+    if (message === null || typeof message !== 'object' || Array.isArray(message)) {
+        return;
+    }
+    if (message.type === 'init') {
+        applyInitSnapshot(message, link);
+    } else {
+        applyOrderUpdate(message);
+    }
+}
+
+function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+// Lists from a snapshot keep only what the display can use: records that
+// are objects, and times that are numbers.
+function recordList(value) {
+    return Array.isArray(value) ? value.filter(isRecord) : [];
+}
+
+function timeList(value) {
+    return Array.isArray(value) ? value.filter(time => typeof time === 'number') : [];
+}
+
+function applyInitSnapshot(snapshot, link) {
+    const servedHere = link.servedBeforeSnapshot || [];
+    link.servedBeforeSnapshot = null;
+    orders = recordList(snapshot.activeOrders).filter(order => !servedHere.some(id => id === order.orderId));
+    ordersHistory = recordList(snapshot.servedOrders);
+    servedTimesThisHour = timeList(snapshot.servedTimesThisHour);
+    hourlyAverages = timeList(snapshot.hourlyAverages);
+    const hour = snapshot.currentHour;
+    currentHour = Number.isInteger(hour) && hour >= 0 && hour <= 23 ? hour : new Date().getHours();
+    selectedIndex = 0;
+    render();
+    updateFooter();
+}
+
+function applyOrderUpdate(update) {
+    const number = update.orderId;
+    if (number === undefined || number === null || number === false || number === 0 || number === '') {
+        return;
+    }
+    if (!isRecord(update.items)) {
+        return;
+    }
+    console.log(update);
+    if (update.orderStatus === 'Paid' && isServedInHistory(update.orderHash)) {
+        return;
+    }
+    const existing = findActiveOrder(update.orderHash);
+    if (existing) {
+        existing.items = update.items;
+        existing.status = update.orderStatus;
+    } else {
+        orders.push({
+            orderNum: number,
+            orderId: update.orderHash,
+            items: update.items,
+            elapsed: 0,
+            runningSince: Date.now(),
+            served: false,
+            status: update.orderStatus,
+        });
+        if (orders.length === 1) {
+            selectedIndex = 0;
+            playFirstOrderChime();
+        }
+    }
+    render();
+}
+
+// ---- Operator actions --------------------------------------------------------
+
+const SERVABLE_STATUSES = ['Total', 'Paid', 'Void'];
+
+function serveSelectedOrder() {
+    const order = orders[selectedIndex];
+    if (!order) {
+        return;
+    }
+    if (!SERVABLE_STATUSES.includes(order.status)) {
+        refuseServe();
+        return;
+    }
+    pauseOrderTimer(order);
+    order.served = true;
+    ordersHistory.push(order);
+    recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
+    orders.splice(selectedIndex, 1);
+    selectedIndex = Math.min(selectedIndex, orders.length - 1);
+    render();
+    sendServeNotice(order);
+}
+
+// The refusal sound from its start and a flash of the selected card; an
+// order without a card on screen is refused silently.
+function refuseServe() {
+    const card = document.getElementById('ordersContainer').getElementsByClassName('order-card')[selectedIndex];
+    if (!card) {
+        return;
+    }
+    if (!refusalPlayer.paused) {
+        refusalPlayer.currentTime = 0;
+    }
+    refusalPlayer.play().catch(() => {});
+    card.classList.add('flash-border');
+    setTimeout(() => card.classList.remove('flash-border'), REFUSAL_FLASH_MS);
+}
+
+function selectNextOrder() {
+    if (recalledOrder || orders.length === 0) {
+        return;
+    }
+    selectedIndex = (selectedIndex + 1) % orders.length;
+    render();
+}
+
+// Shows the last served order again, or closes the recall shown.
+function toggleRecall() {
+    const recalledBox = document.getElementById('recalledOrder');
+    if (recalledOrder) {
+        // The time recorded is the one the order had when it was recalled.
+        recordServiceTime(recalledOrder.elapsed);
+        recalledBox.style.display = 'none';
+        pauseOrderTimer(recalledOrder);
+        recalledOrder = null;
+        render();
+        return;
+    }
+    const order = lastServedOrder();
+    console.log('ordersHistory:', ordersHistory);
+    if (order) {
+        recalledOrder = order;
+        order.status = 'Recalled';
+        resumeOrderTimer(order);
+        recalledBox.style.display = 'block';
+    }
+    render();
+}
+
 // ---- Station configuration ---------------------------------------------------
 
 const CONFIG_PATH = '../src/config.json';
@@ -262,12 +505,12 @@ async function connectSocket() {
         return;
     }
     server = config.ServerIP;
-    const url = 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+    linkUrl = 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
     try {
-        socket = new WebSocket(url);
+        openLink();
     } catch (error) {
         // Values that make no WebSocket URL: no link, and the rest runs on.
-        return;
+        linkUrl = null;
     }
 }
 
@@ -275,6 +518,11 @@ async function connectSocket() {
 
 function start() {
     invoke = window.hostBridge.invoke;
+    refusalPlayer = makeRefusalPlayer();
+    soundUrl('firstitem.mp3').catch(() => {});
+    document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
+    document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
+    document.getElementById('recallBtn').addEventListener('click', toggleRecall);
     connectSocket();
     updateSystemClock();
     setInterval(updateSystemClock, 1000);

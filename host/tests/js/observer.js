@@ -1,8 +1,33 @@
 // Injected by the page tests ahead of the page script: records what the page
-// logs, which errors escape it, and which sounds it plays, for the test to read
-// from window.__observed.
+// logs, which errors escape it, which sounds it plays, when it opens links
+// and how many server messages it has handled, for the test to read from
+// window.__observed.
 (() => {
-    const observed = window.__observed = { console: [], errors: [], sounds: [] };
+    const observed = window.__observed = { console: [], errors: [], sounds: [], linksOpened: [], messagesHandled: 0 };
+
+    // Link openings, at the page's (possibly controlled) clock.
+    const NativeWebSocket = WebSocket;
+    window.WebSocket = new Proxy(NativeWebSocket, {
+        construct(target, args) {
+            observed.linksOpened.push(Date.now());
+            return new target(...args);
+        },
+    });
+    // A message counts as handled once the page's handler has returned.
+    const onmessage = Object.getOwnPropertyDescriptor(NativeWebSocket.prototype, 'onmessage');
+    Object.defineProperty(NativeWebSocket.prototype, 'onmessage', {
+        configurable: true,
+        get() { return onmessage.get.call(this); },
+        set(handler) {
+            onmessage.set.call(this, handler && (event => {
+                try {
+                    return handler.call(this, event);
+                } finally {
+                    observed.messagesHandled++;
+                }
+            }));
+        },
+    });
 
     const describe = value => {
         if (typeof value === 'string') {

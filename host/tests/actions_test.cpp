@@ -1,0 +1,181 @@
+// Serve, Next and Recall in the real page, clicked as the cook clicks them.
+#include "linked_page.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// Puts active orders on the board: order(n, status) makes order n with
+// identity 'h' + n, running from now.
+constexpr const char* kOrders = R"(
+  const order = (n, status) => ({orderNum: n, orderId: 'h' + n, items: {Fries: [{}]}, elapsed: 0,
+                                 runningSince: Date.now(), served: false, status});
+)";
+
+class Actions : public LinkedPage {
+ protected:
+  void SetUp() override {
+    LinkedPage::SetUp();
+    startLinked();
+  }
+  json run(const std::string& body) { return eval(kOrders + body); }
+  json selection() {
+    return eval(R"(return [selectedIndex,
+        [...document.querySelectorAll('.order-card')].map(c => c.classList.contains('selected') ||
+                                                               c.classList.contains('completed'))];)");
+  }
+};
+
+TEST_F(Actions, DoNothingOnAnEmptyBoard) {
+  eval("serveBtn.click(); nextBtn.click(); recallBtn.click();");
+  EXPECT_EQ(eval("return [orders.length, selectedIndex, ordersHistory.length, recalledOrder, "
+                 "document.getElementById('recalledOrder').style.display]"),
+            json({0, 0, 0, nullptr, "none"}));
+  EXPECT_EQ(consoleLines().back(), json({"log", "ordersHistory: []"}));
+  EXPECT_EQ(soundsPlayed(), json::array());
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
+  run("orders = [order(1, 'Total'), order(2, undefined)]; selectedIndex = 1; render();");
+  ASSERT_TRUE(waitForPage("refusalPlayer.src.startsWith('blob:')"));
+  const std::string flashing =
+      "return [...document.querySelectorAll('.order-card')].map(c => "
+      "c.classList.contains('flash-border'))";
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval(flashing), json({false, true}));
+  EXPECT_TRUE(waitUntil(
+      [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] == "playing"; }));
+  EXPECT_EQ(soundsPlayed()[0]["file"], "/denied.mp3");
+  EXPECT_EQ(soundsPlayed()[0]["volume"], 0.2);
+
+  // A second refusal while the sound plays starts it from the beginning again.
+  pump(150);
+  tick(1000);
+  eval("serveBtn.click()");
+  ASSERT_EQ(soundsPlayed().size(), 2u);
+  EXPECT_EQ(soundsPlayed()[1]["from"], 0);
+  EXPECT_EQ(eval("return [orders.length, selectedIndex]"), json({2, 1}));
+  // The flash ends 1800 ms after the first refusal.
+  tick(799);
+  EXPECT_EQ(eval(flashing), json({false, true}));
+  tick(1);
+  EXPECT_EQ(eval(flashing), json({false, false}));
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(Actions, ServeRefusesSilentlyAnOrderWithoutACard) {
+  run("orders = [1, 2, 3, 4, 5].map(n => order(n, 'Cooking')); selectedIndex = 4; render();");
+  ASSERT_TRUE(waitForPage("refusalPlayer.src.startsWith('blob:')"));
+  eval("serveBtn.click()");
+  EXPECT_EQ(soundsPlayed(), json::array());
+  EXPECT_EQ(eval("return [orders.length, document.querySelectorAll('.flash-border').length]"),
+            json({5, 0}));
+}
+
+TEST_F(Actions, NextWalksEveryActiveOrderAndWraps) {
+  run("orders = [1, 2, 3, 4, 5, 6].map(n => order(n, 'Total')); selectedIndex = 0; render();");
+  EXPECT_EQ(selection(), json({0, {true, false, false, false}}));
+  for (int i = 0; i < 4; ++i) eval("nextBtn.click()");
+  EXPECT_EQ(selection(), json({4, {false, false, false, false}}));
+  eval("nextBtn.click()");
+  EXPECT_EQ(selection(), json({5, {false, false, false, false}}));
+  eval("nextBtn.click()");
+  EXPECT_EQ(selection(), json({0, {true, false, false, false}}));
+
+  // Serve works on the sixth although it has no card.
+  for (int i = 0; i < 5; ++i) eval("nextBtn.click()");
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex]"),
+            json({{1, 2, 3, 4, 5}, 4}));
+}
+
+TEST_F(Actions, ServeTakesTheOrderOffAndKeepsTheSelectionInRange) {
+  run("orders = [1, 2, 3, 4, 5].map(n => order(n, 'Paid')); selectedIndex = 2; render();");
+  tick(7000);
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex, ordersHistory.map(o => "
+                 "[o.orderNum, o.served, o.elapsed, o.runningSince]), servedTimesThisHour]"),
+            json({{1, 2, 4, 5}, 2, {{3, true, 7000, nullptr}}, {7000}}));
+  EXPECT_TRUE(waitUntil([&] { return received().size() == 1; }));
+
+  // Serving the last selects the new last; serving the only order leaves -1.
+  run("selectedIndex = 3; render();");
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex]"), json({{1, 2, 4}, 2}));
+  run("orders = [order(8, 'Total')]; selectedIndex = 0; render();");
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return [orders.length, selectedIndex, ordersContainer.children.length]"),
+            json({0, -1, 0}));
+}
+
+TEST_F(Actions, ServingAVoidOrderCountsNoTimeButClosesTheHour) {
+  run("orders = [order(1, 'Void')]; servedTimesThisHour = [4000]; render();");
+  tick(60 * 60 * 1000);  // 13:00
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return [orders.length, ordersHistory.length, servedTimesThisHour, "
+                 "hourlyAverages, currentHour]"),
+            json({0, 1, json::array(), {4000}, 13}));
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"h1","orderHash":"h1","elapsed":3600000})");
+}
+
+TEST_F(Actions, RecallShowsTheLastServedOrderAndClosingRecordsItsTime) {
+  run("orders = [order(1, 'Void'), order(2, 'Total')]; render();");
+  tick(10000);
+  eval("serveBtn.click(); serveBtn.click();");  // the void one, then order 2 after 10 s
+  EXPECT_EQ(eval("return servedTimesThisHour"), json({10000}));
+
+  const std::string recalled =
+      R"(const card = document.querySelector('#recalledOrder .recalled');
+         return [recalledOrder && recalledOrder.orderNum, recalledOrder && recalledOrder.status,
+                 document.getElementById('recalledOrder').style.display,
+                 card && card.querySelector('.footer-right').textContent];)";
+  eval("recallBtn.click()");
+  EXPECT_EQ(eval(recalled), json({2, "Recalled", "block", "10"}));
+  EXPECT_EQ(eval("return recalledOrder === ordersHistory[1]"), true);
+
+  // While it is shown, Next does nothing.
+  run("orders.push(order(3, 'Total'), order(4, 'Total')); render();");
+  eval("nextBtn.click()");
+  EXPECT_EQ(eval("return selectedIndex"), -1);
+
+  tick(5000);
+  eval("recallBtn.click()");  // close: records the time it had when recalled
+  EXPECT_EQ(eval(recalled), json({nullptr, nullptr, "none", nullptr}));
+  EXPECT_EQ(eval("return [servedTimesThisHour, ordersHistory[1].elapsed, ordersHistory[1].status]"),
+            json({{10000, 10000}, 15000, "Recalled"}));
+
+  // Recalled again: the same record, running on from where closing paused it.
+  eval("recallBtn.click()");
+  EXPECT_EQ(eval(recalled), json({2, "Recalled", "block", "15"}));
+  tick(2000);
+  EXPECT_EQ(eval(recalled)[3], "17");
+  eval("recallBtn.click()");
+  EXPECT_EQ(eval("return servedTimesThisHour"), json({10000, 10000, 15000}));
+}
+
+TEST_F(Actions, ServeStillServesWhileARecallIsShown) {
+  run("orders = [order(1, 'Total'), order(2, 'Paid')]; render();");
+  eval("serveBtn.click(); recallBtn.click(); serveBtn.click();");
+  EXPECT_EQ(
+      eval("return [orders.length, ordersHistory.map(o => o.orderNum), recalledOrder.orderNum]"),
+      json({0, {1, 2}, 1}));
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
+}
+
+TEST_F(Actions, ARecalledVoidOrderShowsAsRecalledAndCountsOnClosing) {
+  run("orders = [order(1, 'Void')]; render();");
+  tick(95000);
+  eval("serveBtn.click(); recallBtn.click();");
+  EXPECT_EQ(eval(R"(const card = document.querySelector('.recalled');
+      return [card.classList.contains('void'), card.querySelector('.footer-left').textContent,
+              card.querySelector('.recalled-footer').style.backgroundColor];)"),
+            json({false, "Recalled", "red"}));
+  eval("recallBtn.click()");
+  EXPECT_EQ(eval("return servedTimesThisHour"), json({95000}));
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

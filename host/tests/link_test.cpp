@@ -1,0 +1,372 @@
+// The production-server link in the real page, against a WebSocket server on
+// 127.0.0.1: snapshots, order updates, serve notices, and the link's recovery.
+#include <random>
+
+#include "linked_page.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+json update(const json& number, const json& hash, const json& status = nullptr) {
+  json message = {{"type", "order"},
+                  {"orderId", number},
+                  {"orderHash", hash},
+                  {"items", {{"Burger", {{{"modifiers", {"no onion"}}}}}}}};
+  if (!status.is_null()) message["orderStatus"] = status;
+  return message;
+}
+
+json record(int number, const std::string& hash, const json& status, bool served = false) {
+  return {{"orderNum", number},
+          {"orderId", hash},
+          {"items", {{"Tea", json::array({json::object()})}}},
+          {"elapsed", 5000},
+          {"runningSince", nullptr},
+          {"served", served},
+          {"status", status}};
+}
+
+using Link = LinkedPage;
+
+TEST_F(Link, ABareSnapshotEmptiesTheDisplayAndRefreshesTheFooterAtOnce) {
+  startLinked();
+  eval(R"(orders = [{orderNum: 1, orderId: 'a', items: {}, elapsed: 0, runningSince: null,
+                     served: false, status: 'Total'}];
+          ordersHistory = [orders[0]]; servedTimesThisHour = [5000]; hourlyAverages = [1000];
+          selectedIndex = 0; currentHour = 3; render();)");
+  serverSends(json{{"type", "init"}});
+  EXPECT_EQ(eval("return [orders, ordersHistory, servedTimesThisHour, hourlyAverages, currentHour, "
+                 "selectedIndex, ordersContainer.children.length, statusLight.textContent, "
+                 "statusLight.className, avgTimes.textContent]"),
+            json({json::array(), json::array(), json::array(), json::array(), 12, 0, 0, "ON", "on",
+                  "0 / 0"}));
+}
+
+TEST_F(Link, SnapshotTakesTheHourGivenWhenItIsAnHourOfTheDay) {
+  startLinked();
+  struct Case {
+    const char* given;
+    int hour;
+  };
+  // 0 is midnight's hour, not a missing one.
+  const Case cases[] = {{"0", 0},   {"5", 5},    {"23", 23},    {"null", 12}, {"24", 12},
+                        {"-1", 12}, {"2.5", 12}, {"\"3\"", 12}, {"true", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    serverSends(std::string(R"({"type": "init", "currentHour": )") + c.given + "}");
+    EXPECT_EQ(eval("return currentHour"), c.hour);
+  }
+  serverSends(json{{"type", "init"}});
+  EXPECT_EQ(eval("return currentHour"), 12);
+}
+
+TEST_F(Link, SnapshotReplacesTheStateTakesRecordsAsTheyAreAndKeepsARecall) {
+  startLinked();
+  eval(R"(const served = {orderNum: 9, orderId: 'old', items: {}, elapsed: 1000,
+                          runningSince: null, served: true, status: 'Total'};
+          ordersHistory = [served]; toggleRecall();)");
+  serverSends(json{{"type", "init"},
+                   {"activeOrders", {record(1, "a", "Total"), record(2, "b", nullptr), 7, nullptr}},
+                   {"servedOrders", {record(3, "c", "Paid", true)}},
+                   {"servedTimesThisHour", {60000, "x", 30000}},
+                   {"hourlyAverages", {45000}},
+                   {"currentHour", 12}});
+  EXPECT_EQ(eval("return [orders.map(o => o.orderId), ordersHistory.map(o => o.orderId), "
+                 "servedTimesThisHour, selectedIndex, avgTimes.textContent, "
+                 "recalledOrder && recalledOrder.orderId, "
+                 "document.getElementById('recalledOrder').style.display]"),
+            json({{"a", "b"}, {"c"}, {60000, 30000}, 0, "45 / 45", "old", "block"}));
+  // A snapshot plays no chime, even onto an empty board.
+  EXPECT_EQ(soundsPlayed(), json::array());
+  // Paused records show the elapsed time they came with.
+  EXPECT_EQ(eval("return document.querySelector('.footer-right').textContent"), "5");
+}
+
+TEST_F(Link, DropsOrderUpdatesWithoutANumberOrAnItemMap) {
+  startLinked();
+  const json dropped[] = {
+      update(0, "h"),
+      update("", "h"),
+      update(nullptr, "h"),
+      update(false, "h"),
+      [] {
+        json m = update(1, "h");
+        m.erase("orderId");
+        return m;
+      }(),
+      [] {
+        json m = update(1, "h");
+        m["items"] = nullptr;
+        return m;
+      }(),
+      [] {
+        json m = update(1, "h");
+        m.erase("items");
+        return m;
+      }(),
+      [] {
+        json m = update(1, "h");
+        m["items"] = "Burger";
+        return m;
+      }(),
+      [] {
+        json m = update(1, "h");
+        m["items"] = 5;
+        return m;
+      }(),
+      [] {
+        json m = update(1, "h");
+        m["items"] = json::array();
+        return m;
+      }(),
+  };
+  for (const json& message : dropped) {
+    SCOPED_TRACE(message.dump());
+    serverSends(message);
+    EXPECT_EQ(eval("return orders.length"), 0);
+  }
+  EXPECT_EQ(consoleLines().size(), 1u);  // only the configuration; dropped updates log nothing
+  // Any type but "init" makes an order update.
+  json serve = update(5, "h5");
+  serve["type"] = "serve";
+  serverSends(serve);
+  serverSends(update("A-6", "h6"));
+  EXPECT_EQ(eval("return orders.map(o => [o.orderNum, o.orderId])"),
+            json({{5, "h5"}, {"A-6", "h6"}}));
+}
+
+TEST_F(Link, FirstOrderOnAnEmptyBoardChimesAndIsSelected) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  serverSends(update(2, "b", "Total"));
+  EXPECT_TRUE(waitUntil(
+      [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] != "started"; }));
+  json sounds = soundsPlayed();
+  EXPECT_EQ(sounds[0]["file"], "/firstitem.mp3");
+  EXPECT_EQ(sounds[0]["volume"], 0.2);
+  EXPECT_EQ(sounds[0]["state"], "playing");
+
+  // Serve both: the selection ends at -1, and the next arrival chimes again.
+  eval("serveBtn.click(); serveBtn.click();");
+  EXPECT_EQ(eval("return [orders.length, selectedIndex]"), json({0, -1}));
+  serverSends(update(3, "c"));
+  EXPECT_EQ(eval("return [orders.length, selectedIndex]"), json({1, 0}));
+  EXPECT_TRUE(waitUntil([&] { return soundsPlayed().size() == 2; }));
+  EXPECT_EQ(soundsPlayed()[1]["file"], "/firstitem.mp3");
+}
+
+TEST_F(Link, UpdatesReplaceItemsAndStatusButKeepTheNumberAndTimer) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  tick(3000);
+  json later = update(99, "a");
+  later["items"] = {{"Salad", json::array({json::object(), json::object()})}};
+  serverSends(later);
+  EXPECT_EQ(eval(R"(const card = document.querySelector('.order-card');
+      return [orders.length, orders[0].orderNum, orders[0].status === undefined,
+              card.querySelector('.header-right').textContent,
+              card.querySelector('.order-item-line').textContent,
+              card.querySelector('.footer-left').textContent,
+              card.querySelector('.footer-right').textContent];)"),
+            json({1, 1, true, "1", "2 Salad", "In Progress", "3"}));
+  // Back in progress: Serve refuses it again.
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return orders.length"), 1);
+}
+
+TEST_F(Link, PaidForAServedOrderIsDroppedOtherUpdatesMakeANewOrder) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  eval("serveBtn.click()");
+  serverSends(update(1, "a", "Paid"));
+  EXPECT_EQ(eval("return orders.length"), 0);
+
+  // A served order updated otherwise comes back as a new record, timed from zero.
+  tick(5000);
+  serverSends(update(1, "a", "Void"));
+  EXPECT_EQ(eval("return [orders.length, orders[0] !== ordersHistory[0], orders[0].elapsed, "
+                 "document.querySelector('.footer-right').textContent]"),
+            json({1, true, 0, "0"}));
+  // With a served and an active record of one identity, "Paid" is still dropped.
+  serverSends(update(1, "a", "Paid"));
+  EXPECT_EQ(eval("return orders[0].status"), "Void");
+}
+
+TEST_F(Link, FramesThatAreNotJsonAreLoggedAndChangeNothing) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  for (const char* frame : {"{not json", "", "[1,", "\"unterminated"})
+    serverSends(std::string(frame));
+  const int before = eval("return __observed.messagesHandled").get<int>();
+  server_.send_binary("{\"type\":\"init\"}");
+  ASSERT_TRUE(waitForPage("__observed.messagesHandled > " + std::to_string(before)));
+  for (const char* frame : {"[]", "5", "null", "\"text\""}) serverSends(std::string(frame));
+  json errors = json::array();
+  for (const json& line : consoleLines())
+    if (line[0] == "error") errors.push_back(line[1]);
+  EXPECT_EQ(errors, json(std::vector<std::string>(5, "Invalid JSON received")));
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"a"}));
+}
+
+TEST_F(Link, ServeNoticeCarriesTheIdentityTwiceAndTheElapsedTime) {
+  startLinked();
+  serverSends(update(17, json{{"k", 1}}, "Total"));  // an identity of any JSON type
+  serverSends(update(18, 4242, "Paid"));
+  tick(4321);
+  eval("nextBtn.click(); serveBtn.click();");
+  EXPECT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  EXPECT_EQ(received(), std::vector<std::string>{
+                            R"({"type":"serve","orderId":4242,"orderHash":4242,"elapsed":4321})"});
+}
+
+TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
+  startLinked();
+  server_.stop();
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  const double first_close = eval("return Date.now()").get<double>();
+
+  // Each attempt fails against the stopped server: note when each one starts.
+  for (int attempt = 1; attempt <= 7; ++attempt) {
+    for (int step = 0; step < 400 && eval("return __observed.linksOpened.length") == attempt;
+         ++step)
+      tick(100);
+    ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  }
+  const json opened = eval("return __observed.linksOpened");
+  ASSERT_EQ(opened.size(), 8u);
+  const double expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const double gap =
+        opened[i + 1].get<double>() - (i == 0 ? first_close : opened[i].get<double>());
+    EXPECT_GE(gap, expected[i] * 0.8) << "attempt " << i + 1;
+    EXPECT_LE(gap, expected[i] * 1.2 + 100) << "attempt " << i + 1;
+  }
+  // Meanwhile the footer shows the link down.
+  tick(1000);
+  EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
+
+  // The server is back: the next attempt opens, and the delay starts over.
+  server_.start();
+  for (int step = 0; step < 400 && !server_.open_link(); ++step) {
+    tick(100);
+    waitUntil([&] { return server_.open_link() != nullptr; }, 20);
+  }
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.OPEN"));
+  serverSends(json{{"type", "init"}});
+  EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+  server_.close_links(true);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  const double closed_at = eval("return Date.now()").get<double>();
+  const int links = eval("return __observed.linksOpened.length").get<int>();
+  for (int step = 0; step < 40 && eval("return __observed.linksOpened.length") == links; ++step)
+    tick(100);
+  EXPECT_LE(eval("return __observed.linksOpened.at(-1)").get<double>() - closed_at, 1300);
+}
+
+TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  serverSends(update(2, "b", "Total"));
+  serverSends(update(3, "c", "Total"));
+  tick(2000);
+  server_.close_links(false);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  eval("serveBtn.click(); serveBtn.click();");  // served while offline, before any retry
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
+
+  // Reconnect: the two notices come first, in order, each once.
+  for (int step = 0; step < 50 && server_.links().size() < 2; ++step) {
+    tick(200);
+    waitUntil([&] { return server_.links().size() >= 2; }, 20);
+  }
+  ASSERT_EQ(server_.links().size(), 2u);
+  ASSERT_TRUE(waitUntil([&] { return received().size() >= 2; }));
+  EXPECT_EQ(received(), (std::vector<std::string>{
+                            R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":2000})",
+                            R"({"type":"serve","orderId":"b","orderHash":"b","elapsed":2000})"}));
+  // The server's snapshot on this link was made before it read them.
+  serverSends(json{{"type", "init"},
+                   {"activeOrders",
+                    {record(1, "a", "Total"), record(2, "b", "Total"), record(3, "c", "Total")}}});
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
+  // A later snapshot is the server's word again.
+  serverSends(json{{"type", "init"}, {"activeOrders", {record(2, "b", "Total")}}});
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"b"}));
+  pump(200);
+  EXPECT_EQ(received().size(), 2u);
+}
+
+TEST_F(Link, KeepsAtMostTenThousandUnsentNoticesAndSaysWhenOneGoes) {
+  startLinked();
+  server_.close_links(false);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  eval(R"(for (let i = 0; i < 10002; i++)
+            sendServeNotice({orderId: 'o' + i, elapsed: i});)");
+  EXPECT_EQ(eval("return [unsentNotices.length, unsentNotices[0].orderId]"), json({10000, "o2"}));
+  json errors = json::array();
+  for (const json& line : consoleLines())
+    if (line[0] == "error") errors.push_back(line[1]);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].get<std::string>().find("\"orderId\":\"o0\""), std::string::npos);
+}
+
+TEST_F(Link, RandomAndMutatedMessagesLeaveAWorkingBoard) {
+  startLinked();
+  std::mt19937 random(20261216);
+  const json samples[] = {
+      update(1, "a", "Total"),
+      json{{"type", "init"}, {"activeOrders", {record(1, "a", "Total")}}, {"currentHour", 3}},
+      update(2, "b"),
+  };
+  const json odd_values[] = {nullptr,
+                             true,
+                             0,
+                             -1,
+                             1e300,
+                             "",
+                             "Void",
+                             "Paid",
+                             json::array(),
+                             json::object(),
+                             json{{"modifiers", 5}},
+                             json::array({nullptr, 1})};
+  const auto any = [&](const auto& list) { return list[random() % std::size(list)]; };
+  std::string batch;
+  for (int i = 0; i < 2000; ++i) {
+    json message = any(samples);
+    // Replace or remove members, at the top and inside the items.
+    for (int change = random() % 4; change > 0; --change) {
+      const std::string keys[] = {
+          "type",         "orderId",      "orderHash",           "items",          "orderStatus",
+          "activeOrders", "servedOrders", "servedTimesThisHour", "hourlyAverages", "currentHour"};
+      const std::string key = any(keys);
+      if (random() % 3 == 0)
+        message.erase(key);
+      else
+        message[key] = any(odd_values);
+    }
+    if (message.contains("activeOrders") && message["activeOrders"].is_array() &&
+        !message["activeOrders"].empty() && message["activeOrders"][0].is_object())
+      message["activeOrders"][0]
+             [any(std::array<std::string, 4>{"items", "elapsed", "runningSince", "status"})] =
+                 any(odd_values);
+    std::string text = message.dump();
+    if (random() % 10 == 0) text = text.substr(0, random() % (text.size() + 1));
+    server_.send(text);
+    if (i % 100 == 99) {
+      eval("serveBtn.click(); nextBtn.click(); recallBtn.click();");
+      tick(1000);
+    }
+  }
+  ASSERT_TRUE(waitForPage("__observed.messagesHandled >= 2000", 20000));
+  EXPECT_EQ(uncaughtErrors(), json::array());
+  serverSends(
+      json{{"type", "init"}, {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Void")}}});
+  EXPECT_EQ(eval("return [...document.querySelectorAll('.order-card')].map(c => c.className)"),
+            json({"order-card completed", "order-card void"}));
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

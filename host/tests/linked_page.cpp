@@ -1,0 +1,31 @@
+#include "linked_page.h"
+
+namespace kettlebay::testing {
+
+void LinkedPage::startLinked(const std::string& clock_start) {
+  writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                     std::to_string(server_.port()) + "}");
+  useControlledClock(clock_start);
+  loadPage();
+  ASSERT_TRUE(waitForPage("socket && socket.readyState === WebSocket.OPEN"))
+      << "the page's link did not open";
+  ASSERT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));
+}
+
+void LinkedPage::serverSends(const std::string& text) {
+  const int before = eval("return __observed.messagesHandled").get<int>();
+  server_.send(text);
+  ASSERT_TRUE(waitForPage("__observed.messagesHandled > " + std::to_string(before)))
+      << "the page did not handle: " << text.substr(0, 200);
+}
+
+bool LinkedPage::waitForPage(const std::string& condition, int timeout_ms) {
+  return waitUntil([&] { return eval("return !!(" + condition + ")") == true; }, timeout_ms);
+}
+
+std::vector<std::string> LinkedPage::received() {
+  const WsTestServer::Link* link = server_.links().empty() ? nullptr : server_.links().back().get();
+  return link ? link->received : std::vector<std::string>{};
+}
+
+}  // namespace kettlebay::testing

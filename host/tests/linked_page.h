@@ -1,0 +1,31 @@
+// A page linked to a WebSocket server of the test's, on 127.0.0.1, with the
+// controlled clock: the base of the link and operator-action tests.
+#pragma once
+
+#include "page_fixture.h"
+#include "ws_test_server.h"
+
+namespace kettlebay::testing {
+
+// Local noon of a fixed day, as a clock start evaluated in the page.
+inline const std::string kLocalNoon = "new Date(2026, 11, 16, 12, 0, 0).getTime()";
+
+class LinkedPage : public PageTest {
+ protected:
+  // Loads the page configured for `server_` and waits until its link is open.
+  void startLinked(const std::string& clock_start = kLocalNoon);
+
+  // Sends `text` from the server and waits until the page has handled it.
+  void serverSends(const std::string& text);
+  void serverSends(const nlohmann::json& message) { serverSends(message.dump()); }
+
+  // Waits until the JavaScript expression `condition` holds in the page.
+  bool waitForPage(const std::string& condition, int timeout_ms = 5000);
+
+  // The frames the server received on the newest link.
+  std::vector<std::string> received();
+
+  WsTestServer server_;
+};
+
+}  // namespace kettlebay::testing
