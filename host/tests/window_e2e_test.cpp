@@ -9,7 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "display_process.h"
+#include "eventually.h"
+#include "process.h"
+#include "screen.h"
 #include "x11_window.h"
 
 namespace kettlebay::testing {
@@ -20,40 +22,19 @@ const std::string kExecutable = KETTLEBAY_EXECUTABLE;
 const std::string kHostDir = KETTLEBAY_HOST_DIR;
 constexpr int kStartTimeoutMs = 20000;
 
-bool eventually(const std::function<bool()>& condition, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-struct Pixel {
-  int r, g, b;
-  bool operator==(const Pixel&) const = default;
-};
-
-Pixel pixel_at(cairo_surface_t* image, int x, int y) {
-  const unsigned char* row =
-      cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-  const uint32_t value = *reinterpret_cast<const uint32_t*>(row + x * 4);
-  return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
-}
-
 class DisplayWindow : public ::testing::Test {
  public:
   void SetUp() override { ASSERT_TRUE(x11_.display()) << "no X display"; }
 
   void start() {
-    display_ = std::make_unique<DisplayProcess>(kExecutable, kHostDir);
+    display_ = std::make_unique<Process>(std::vector<std::string>{kExecutable}, kHostDir);
     const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs);
-    ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->standard_error();
+    ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->output();
     window_ = *found;
   }
 
   X11 x11_;
-  std::unique_ptr<DisplayProcess> display_;
+  std::unique_ptr<Process> display_;
   Window window_ = 0;
 };
 
@@ -96,17 +77,15 @@ TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {
     start();
     c.stop(*this);
     EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0));
-    EXPECT_EQ(display_->standard_error().find("error"), std::string::npos)
-        << display_->standard_error();
+    EXPECT_EQ(display_->output().find("error"), std::string::npos) << display_->output();
   }
 }
 
 TEST(DisplayStart, EndsWithStatus101AndAMessageWithoutADisplay) {
-  DisplayProcess display(kExecutable, kHostDir, {"DISPLAY", "WAYLAND_DISPLAY"});
+  Process display({kExecutable}, kHostDir, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(display.wait_exit(10000), std::optional<int>(101));
-  EXPECT_NE(display.standard_error().find("error while running kettlebay application"),
-            std::string::npos)
-      << display.standard_error();
+  EXPECT_NE(display.output().find("error while running kettlebay application"), std::string::npos)
+      << display.output();
 }
 
 TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {

@@ -112,6 +112,19 @@ void X11::press_chord(Window window, const std::vector<std::string>& keys) {
   XSync(display_, False);
 }
 
+void X11::click(Window window, int x, int y) {
+  int root_x = 0, root_y = 0;
+  Window child;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &root_x, &root_y,
+                        &child);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}
+
 cairo_surface_t* X11::capture(Window window) {
   const auto [width, height] = size(window);
   XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);

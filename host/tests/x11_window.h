@@ -39,6 +39,9 @@ class X11 {
   // {"Control_L", "Shift_L", "i"}.
   void press_chord(Window window, const std::vector<std::string>& keys);
 
+  // Clicks the first mouse button at (x, y) of the window, as a user does.
+  void click(Window window, int x, int y);
+
   // The window's pixels now, as an RGB image the caller destroys.
   cairo_surface_t* capture(Window window);
 

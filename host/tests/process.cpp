@@ -1,4 +1,4 @@
-#include "display_process.h"
+#include "process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,32 +13,36 @@
 
 namespace kettlebay::testing {
 
-DisplayProcess::DisplayProcess(const std::string& executable, const std::string& directory,
-                               const std::vector<std::string>& unset) {
-  char error_template[] = "/tmp/kettlebay-stderr-XXXXXX";
-  const int error_fd = mkstemp(error_template);
-  error_file_ = error_template;
+Process::Process(const std::vector<std::string>& argv, const std::string& directory,
+                 const std::vector<std::string>& unset) {
+  char output_template[] = "/tmp/kettlebay-output-XXXXXX";
+  const int output_fd = mkstemp(output_template);
+  output_file_ = output_template;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(error_fd, STDERR_FILENO);
+    dup2(output_fd, STDOUT_FILENO);
+    dup2(output_fd, STDERR_FILENO);
     for (const std::string& name : unset) unsetenv(name.c_str());
-    if (chdir(directory.c_str()) == 0) execl(executable.c_str(), executable.c_str(), nullptr);
+    if (chdir(directory.c_str()) == 0) execv(args[0], args.data());
     _exit(127);
   }
-  close(error_fd);
+  close(output_fd);
 }
 
-DisplayProcess::~DisplayProcess() {
+Process::~Process() {
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  unlink(error_file_.c_str());
+  unlink(output_file_.c_str());
 }
 
-void DisplayProcess::signal(int number) { kill(pid_, number); }
+void Process::signal(int number) { kill(pid_, number); }
 
-std::optional<int> DisplayProcess::wait_exit(int timeout_ms) {
+std::optional<int> Process::wait_exit(int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!reaped_) {
     if (waitpid(pid_, &raw_status_, WNOHANG) == pid_) {
@@ -52,8 +56,8 @@ std::optional<int> DisplayProcess::wait_exit(int timeout_ms) {
   return WEXITSTATUS(raw_status_);
 }
 
-std::string DisplayProcess::standard_error() const {
-  std::ifstream in(error_file_);
+std::string Process::output() const {
+  std::ifstream in(output_file_);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

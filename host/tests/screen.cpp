@@ -1,0 +1,24 @@
+#include "screen.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kettlebay::testing {
+
+Pixel pixel_at(cairo_surface_t* image, int x, int y) {
+  const unsigned char* row =
+      cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+  const uint32_t value = *reinterpret_cast<const uint32_t*>(row + x * 4);
+  return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
+}
+
+int count_pixels(cairo_surface_t* image, Pixel colour, int x0, int y0, int x1, int y1) {
+  x1 = std::min(x1, cairo_image_surface_get_width(image));
+  y1 = std::min(y1, cairo_image_surface_get_height(image));
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) count += pixel_at(image, x, y) == colour;
+  return count;
+}
+
+}  // namespace kettlebay::testing

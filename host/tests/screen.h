@@ -1,0 +1,28 @@
+// Reading a captured window: pixel colours and where a colour runs.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace kettlebay::testing {
+
+struct Pixel {
+  int r, g, b;
+  bool operator==(const Pixel&) const = default;
+};
+
+inline constexpr Pixel kBlack{0, 0, 0}, kWhite{255, 255, 255}, kGrey{128, 128, 128},
+    kRed{255, 0, 0}, kLimeGreen{50, 205, 50}, kPendingYellow{255, 193, 7};
+
+using Screenshot = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+inline Screenshot adopt_screenshot(cairo_surface_t* surface) {
+  return Screenshot(surface, cairo_surface_destroy);
+}
+
+Pixel pixel_at(cairo_surface_t* image, int x, int y);
+
+// Pixels of `colour` inside the rectangle [x0, x1) × [y0, y1).
+int count_pixels(cairo_surface_t* image, Pixel colour, int x0, int y0, int x1, int y1);
+
+}  // namespace kettlebay::testing

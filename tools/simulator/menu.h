@@ -1,0 +1,28 @@
+// Random orders from a small built-in menu, repeatable for a given seed.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+namespace simulator {
+
+class Menu {
+ public:
+  explicit Menu(uint32_t seed) : random_(seed) {}
+
+  // An item map of one to four items, each with one to three units whose
+  // modifiers are drawn from the item's own list.
+  nlohmann::ordered_json items();
+  // Twelve hex digits: the identity of a new order.
+  std::string hash();
+
+  bool chance(double probability);
+  int between(int low, int high);  // inclusive
+
+ private:
+  std::mt19937 random_;
+};
+
+}  // namespace simulator

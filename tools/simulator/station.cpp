@@ -1,0 +1,97 @@
+#include "station.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace simulator {
+namespace {
+
+nlohmann::ordered_json record(const Order& order) {
+  nlohmann::ordered_json json = {{"orderNum", order.number}, {"orderId", order.hash},
+                                 {"items", order.items},     {"elapsed", order.elapsed},
+                                 {"runningSince", nullptr},  {"served", order.served}};
+  if (order.running_since) json["runningSince"] = *order.running_since;
+  if (order.status) json["status"] = *order.status;
+  return json;
+}
+
+}  // namespace
+
+const Order* Station::find_active(const nlohmann::ordered_json& hash) const {
+  const auto it = std::find_if(active_.begin(), active_.end(),
+                               [&](const Order& order) { return order.hash == hash; });
+  return it == active_.end() ? nullptr : &*it;
+}
+
+nlohmann::ordered_json Station::upsert(const nlohmann::ordered_json& number,
+                                       const nlohmann::ordered_json& hash,
+                                       const nlohmann::ordered_json& items,
+                                       const std::optional<std::string>& status, int64_t now_ms,
+                                       int64_t age_ms) {
+  auto it = std::find_if(active_.begin(), active_.end(),
+                         [&](const Order& order) { return order.hash == hash; });
+  const bool paid_after_serve =
+      status == "Paid" && std::any_of(served_.begin(), served_.end(),
+                                      [&](const Order& order) { return order.hash == hash; });
+  if (it != active_.end()) {
+    it->items = items;
+    it->status = status;
+  } else if (!paid_after_serve) {
+    Order order;
+    order.number = number;
+    order.hash = hash;
+    order.items = items;
+    order.status = status;
+    order.running_since = now_ms - age_ms;
+    active_.push_back(std::move(order));
+  }
+  nlohmann::ordered_json update = {
+      {"type", "order"}, {"orderId", number}, {"orderHash", hash}, {"items", items}};
+  if (status) update["orderStatus"] = *status;
+  return update;
+}
+
+ServeOutcome Station::serve(const nlohmann::ordered_json& hash, int64_t elapsed_ms,
+                            int local_hour) {
+  auto it = std::find_if(active_.begin(), active_.end(),
+                         [&](const Order& order) { return order.hash == hash; });
+  if (it == active_.end()) {
+    const bool served = std::any_of(served_.begin(), served_.end(),
+                                    [&](const Order& order) { return order.hash == hash; });
+    return served ? ServeOutcome::kAlreadyServed : ServeOutcome::kUnknown;
+  }
+  Order order = std::move(*it);
+  active_.erase(it);
+  order.served = true;
+  order.running_since.reset();
+  order.elapsed = elapsed_ms;
+
+  // The same figures the displays keep: a void order counts no time, and a
+  // change of the local hour closes the hour's bucket.
+  if (order.status != "Void") served_times_this_hour_.push_back(static_cast<double>(elapsed_ms));
+  if (local_hour != current_hour_) {
+    if (!served_times_this_hour_.empty())
+      hourly_averages_.push_back(
+          std::accumulate(served_times_this_hour_.begin(), served_times_this_hour_.end(), 0.0) /
+          served_times_this_hour_.size());
+    served_times_this_hour_.clear();
+    current_hour_ = local_hour;
+  }
+  served_.push_back(std::move(order));
+  return ServeOutcome::kServed;
+}
+
+nlohmann::ordered_json Station::snapshot() const {
+  nlohmann::ordered_json active = nlohmann::ordered_json::array();
+  for (const Order& order : active_) active.push_back(record(order));
+  nlohmann::ordered_json served = nlohmann::ordered_json::array();
+  for (const Order& order : served_) served.push_back(record(order));
+  return {{"type", "init"},
+          {"activeOrders", active},
+          {"servedOrders", served},
+          {"servedTimesThisHour", served_times_this_hour_},
+          {"hourlyAverages", hourly_averages_},
+          {"currentHour", current_hour_}};
+}
+
+}  // namespace simulator

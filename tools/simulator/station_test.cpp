@@ -1,0 +1,46 @@
+// The simulator's lasting state of a station: what displays are told, and how
+// serve notices change it.
+#include "station.h"
+
+#include <gtest/gtest.h>
+
+namespace simulator {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(Station, AppliesServeNoticesOnceAndKeepsTheFigures) {
+  Station station(9);
+  const Json items = {{"Fries", Json::array({Json::object()})}};
+  station.upsert(101, "a", items, "Total", 1000000, 4000);
+  station.upsert(102, "b", items, "Void", 1000000);
+  station.upsert(103, "c", items, std::nullopt, 1000000);
+
+  EXPECT_EQ(station.serve("a", 4000, 9), ServeOutcome::kServed);
+  EXPECT_EQ(station.serve("a", 9999, 9), ServeOutcome::kAlreadyServed);
+  EXPECT_EQ(station.serve("zz", 1, 9), ServeOutcome::kUnknown);
+  EXPECT_EQ(station.serve("b", 2000, 9), ServeOutcome::kServed);  // void: counts no time
+  // "Paid" for a served order makes no new active order.
+  station.upsert(101, "a", items, "Paid", 1000000);
+
+  const Json snapshot = station.snapshot();
+  EXPECT_EQ(snapshot["activeOrders"].size(), 1u);
+  EXPECT_EQ(snapshot["activeOrders"][0],
+            Json::parse(R"({"orderNum": 103, "orderId": "c", "items": {"Fries": [{}]},
+                            "elapsed": 0, "runningSince": 1000000, "served": false})"));
+  EXPECT_EQ(snapshot["servedOrders"][0],
+            Json::parse(R"({"orderNum": 101, "orderId": "a", "items": {"Fries": [{}]},
+                            "elapsed": 4000, "runningSince": null, "served": true,
+                            "status": "Total"})"));
+  EXPECT_EQ(snapshot["servedTimesThisHour"], Json({4000.0}));
+
+  // The first serve in a new hour closes the old hour, its own time included.
+  station.upsert(104, "d", items, "Total", 1000000);
+  EXPECT_EQ(station.serve("d", 6000, 10), ServeOutcome::kServed);
+  EXPECT_EQ(station.snapshot()["hourlyAverages"], Json({5000.0}));
+  EXPECT_EQ(station.snapshot()["servedTimesThisHour"], Json::array());
+  EXPECT_EQ(station.snapshot()["currentHour"], 10);
+}
+
+}  // namespace
+}  // namespace simulator
