@@ -1,0 +1,87 @@
+#!/bin/sh
+# The Debian package: built, checked, and installed for real (as root) so
+# that the installed display, started as its systemd unit and its desktop
+# entries start it, reads the installed configuration and connects to a
+# simulator on 127.0.0.1. The package is removed again afterwards.
+# Usage: package_test.sh BUILD_DIR    (exit 77: skipped)
+set -eu
+build=$1
+cd "$build"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf package
+cpack >/dev/null
+deb=$(ls package/kettlebay_*_*.deb)
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for runtime in libgtk-3-0 libwebkit2gtk-4.1-0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
+  echo "$depends" | grep -q "$runtime" || fail "Depends lacks $runtime: $depends"
+done
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/kettlebay/config.json ||
+  fail "the station configuration is not a conffile"
+
+files=$(dpkg-deb -c "$deb" | awk '{print $6 $7 $8}')
+for path in ./usr/bin/kettlebay ./usr/bin/kettlebay-simulator \
+    ./usr/share/icons/hicolor/512x512/apps/org.kettlebay.Display.png \
+    ./usr/share/applications/org.kettlebay.Display.desktop \
+    ./etc/xdg/autostart/org.kettlebay.Display.desktop \
+    ./usr/lib/systemd/user/kettlebay.service ./etc/kettlebay/config.json \
+    ./var/lib/kettlebay/host/ "./var/lib/kettlebay/src/config.json->/etc/kettlebay/config.json"; do
+  echo "$files" | grep -qxF "$path" || fail "the package lacks $path"
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped the real install: it needs root"
+  exit 77
+fi
+if dpkg-query -W -f='${Status}' kettlebay 2>/dev/null | grep -q "install ok installed"; then
+  echo "skipped the real install: kettlebay is installed on this machine already"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+simulator=""
+display=""
+cleanup() {
+  [ -n "$display" ] && kill "$display" 2>/dev/null
+  [ -n "$simulator" ] && kill "$simulator" 2>/dev/null
+  wait 2>/dev/null
+  dpkg --purge kettlebay >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+dpkg -i "$deb" >/dev/null
+[ "$(identify -format '%wx%h' /usr/share/icons/hicolor/512x512/apps/org.kettlebay.Display.png)" = 512x512 ] ||
+  fail "the icon is not 512x512"
+
+# The administrator points the station at its server; an upgrade keeps that.
+port=$((20000 + $$ % 20000))
+sed -i "s/\"ServerWSPort\": *\"[0-9]*\"/\"ServerWSPort\": \"$port\"/" /etc/kettlebay/config.json
+dpkg -i --force-confold "$deb" >/dev/null
+grep -q "\"$port\"" /etc/kettlebay/config.json || fail "the upgrade replaced the configuration"
+
+# Every way of starting the display starts it in the station folder.
+unit=/usr/lib/systemd/user/kettlebay.service
+folder=$(sed -n 's/^WorkingDirectory=//p' $unit)
+command=$(sed -n 's/^ExecStart=//p' $unit)
+grep -qx "Restart=on-failure" $unit || fail "the unit does not restart on failure"
+for entry in /usr/share/applications/org.kettlebay.Display.desktop \
+             /etc/xdg/autostart/org.kettlebay.Display.desktop; do
+  grep -qx "Path=$folder" "$entry" || fail "$entry does not start in $folder"
+  grep -qx "Exec=$command" "$entry" || fail "$entry does not run $command"
+done
+[ "$(cat "$folder/../src/config.json")" = "$(cat /etc/kettlebay/config.json)" ] ||
+  fail "the station folder does not lead to the configuration"
+
+/usr/bin/kettlebay-simulator --port "$port" --rate 0 >"$scratch/simulator.log" 2>&1 &
+simulator=$!
+(cd "$folder" && exec $command) >"$scratch/display.log" 2>&1 &
+display=$!
+for _ in $(seq 200); do
+  grep -q "display connected" "$scratch/simulator.log" && break
+  sleep 0.1
+done
+grep -q "station 1: display connected (type kvs)" "$scratch/simulator.log" ||
+  fail "the installed display did not connect: $(cat "$scratch/simulator.log" "$scratch/display.log")"
+echo "installed display connected to the simulator on port $port"
