@@ -10,6 +10,12 @@
 namespace kettlebay::testing {
 
 X11::X11() : display_(XOpenDisplay(nullptr)) {
+  // A display that just saw a client killed may refuse a connection for a
+  // moment; try again briefly before giving up.
+  for (int attempt = 0; !display_ && attempt < 40; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    display_ = XOpenDisplay(nullptr);
+  }
   // Windows of other processes vanish at any moment; asking about one that
   // just went is not an error for these tests.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
