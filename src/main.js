@@ -23,6 +23,9 @@ let refusalPlayer = null;       // the one player of the refusal sound
 const MAX_CARDS = 4;
 const RED_AFTER_MS = 90000;
 const NO_MODIFIERS = '__NO_MODIFIERS__';
+// Longer texts from the server are cut on the card: a card shows far less,
+// and laying out megabytes of text would hold up every redraw.
+const MAX_SHOWN_TEXT = 200;
 const MODIFIER_SEPARATOR = '||';
 
 const REFUSAL_FLASH_MS = 1800;
@@ -87,8 +90,13 @@ function makeElement(tag, className, text) {
     return element;
 }
 
+function shownText(value) {
+    const text = String(value);
+    return text.length > MAX_SHOWN_TEXT ? text.slice(0, MAX_SHOWN_TEXT) + '\u2026' : text;
+}
+
 function statusLabel(status) {
-    return status === undefined || status === null || status === '' ? 'In Progress' : String(status);
+    return status === undefined || status === null || status === '' ? 'In Progress' : shownText(status);
 }
 
 function render() {
@@ -141,7 +149,7 @@ function renderOrder(order, position) {
     header.append(
         makeElement('div', 'header-left', 'Tray'),
         makeElement('div', 'header-center', 'Pickup'),
-        makeElement('div', 'header-right', order.orderNum == null ? '' : String(order.orderNum)));
+        makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
 
     if (order.items !== null && typeof order.items === 'object') {
         for (const [name, entries] of Object.entries(order.items)) {
@@ -182,11 +190,11 @@ function renderItem(name, entries, content) {
         groups.set(key, (groups.get(key) || 0) + 1);
     }
     for (const [key, count] of groups) {
-        content.appendChild(makeElement('div', 'order-item-line', count + ' ' + name));
+        content.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
         if (key !== NO_MODIFIERS) {
             const list = makeElement('ul', 'modifiers');
             for (const text of key.split(MODIFIER_SEPARATOR)) {
-                list.appendChild(makeElement('li', null, text));
+                list.appendChild(makeElement('li', null, shownText(text)));
             }
             content.appendChild(list);
         }

@@ -228,6 +228,19 @@ TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
   EXPECT_EQ(eval("return window.injected === undefined"), true);
 }
 
+TEST_F(Board, CutsVeryLongTextsOnTheCard) {
+  const json shown = run(R"(
+    const long = 'x'.repeat(5000);
+    orders = [order(long, long, {[long]: [{modifiers: [long, 'short']}]})];
+    render();
+    const card = document.querySelector('.order-card');
+    return [...card.querySelectorAll('.header-right, .order-item-line, li, .footer-left')]
+        .map(e => e.textContent.length);
+  )");
+  // 200 characters and the ellipsis; the item line has its count in front.
+  EXPECT_EQ(shown, json({201, 203, 201, 5, 201}));
+}
+
 TEST_F(Board, DrawsMalformedRecordsInTheirPlaceWithoutStoppingTheRedraw) {
   const json board = run(R"(
     orders = [
