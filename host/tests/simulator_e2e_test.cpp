@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "eventually.h"
 #include "process.h"
@@ -111,6 +112,30 @@ std::string order_line(int at, int number, const std::string& hash, const std::s
          std::to_string(age) + R"(, "items": {"Fries": [{}, {}]}}})" + "\n";
 }
 
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Clicks the first grey button of the bar, Serve, in its middle.
+void click_serve(X11& x11, Window window, cairo_surface_t* shot) {
+  int row = -1;
+  for (int y = 660; y < 738 && row < 0; ++y)
+    if (pixel_at(shot, 400, y) == kGrey) row = y + 10;
+  ASSERT_GE(row, 0) << "no button bar";
+  int first = -1, last = -1;
+  for (int x = 300; x < 1024; ++x) {
+    if (pixel_at(shot, x, row) == kGrey) {
+      if (first < 0) first = x;
+      last = x;
+    } else if (last >= 0 && x - last > 3) {
+      break;
+    }
+  }
+  x11.click(window, (first + last) / 2, row);
+}
+
 TEST_F(Kitchen, AClickOnServeTakesTheOrderOffAndTellsTheServer) {
   start_simulator(order_line(0, 101, "feed01", "Total"));
   start_display();
@@ -119,18 +144,7 @@ TEST_F(Kitchen, AClickOnServeTakesTheOrderOffAndTellsTheServer) {
       << "no card appeared\n"
       << simulator_->output();
 
-  // Click the first grey button of the bar, Serve, in its middle.
-  int row = -1, first = -1, last = -1;
-  for (int y = 660; y < 738 && row < 0; ++y)
-    if (pixel_at(shot_.get(), 400, y) == kGrey) row = y + 10;
-  ASSERT_GE(row, 0);
-  for (int x = 300;
-       x < 1024 && (last < 0 || pixel_at(shot_.get(), x, row) == kGrey || x - last < 3); ++x)
-    if (pixel_at(shot_.get(), x, row) == kGrey) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  x11_.click(window_, (first + last) / 2, row);
+  click_serve(x11_, window_, shot_.get());
 
   ASSERT_TRUE(eventually(
       [&] { return simulator_->output().find("serve [feed01] after") != std::string::npos; },
@@ -165,6 +179,60 @@ TEST_F(Kitchen, TheDisplayComesBackOnlineWhenTheServerRestarts) {
       40000))
       << "the display did not come back\n"
       << simulator_->output();
+}
+
+TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
+  // The server dies in the middle of sending a large frame.
+  const std::string big(5 * 1024 * 1024, 'z');
+  start_simulator(order_line(0, 1, "h1", "Total") + order_line(0, 2, "h2", "Total") +
+                  order_line(0, 3, "h3", "Total") + R"({"at": 2500, "raw": ")" + big + "\"}\n");
+  start_display();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("raw frame") != std::string::npos; }, 10000));
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(5000);
+  ASSERT_TRUE(screen_shows(offline, 10000));
+
+  // Two serves while nothing listens; the cards go at once.
+  click_serve(x11_, window_, shot_.get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000))
+      << "the serves did not take the cards off";
+
+  // Connections are refused for a while, then a server with another state
+  // comes: the three orders and a fourth. It sends its snapshot before it
+  // reads the display's notices.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  start_simulator(order_line(0, 1, "h1", "Total") + order_line(0, 2, "h2", "Total") +
+                  order_line(0, 3, "h3", "Total") + order_line(0, 4, "h4", "Total") +
+                  R"({"at": 12000, "close": true})" + "\n");
+  ASSERT_TRUE(eventually(
+      [&] {
+        const std::string log = simulator_->output();
+        return count_of(log, "serve [h1] after") + count_of(log, "serve [h2] after") == 2;
+      },
+      40000))
+      << simulator_->output();
+  // h3 and h4 on the board; h1 and h2 do not come back.
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) > 500 &&
+               count_pixels(s, kWhite, 20, 420, 480, 440) == 0;
+      },
+      10000));
+
+  // The server closes the link properly; the display comes back to it.
+  ASSERT_TRUE(eventually(
+      [&] { return count_of(simulator_->output(), "+ station 1: display connected") == 2; }, 30000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(screen_shows(online, 10000));
+  const std::string log = simulator_->output();
+  EXPECT_EQ(count_of(log, "serve [h1]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [h2]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [h3]"), 0) << log;
 }
 
 TEST_F(Kitchen, ShowsABusyBoard) {

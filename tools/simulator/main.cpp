@@ -211,6 +211,13 @@ class Simulator {
                             nullptr);
         }
         break;
+      case Step::Kind::kClose:
+        std::printf("x closing every link with a close frame\n");
+        for (auto& display : displays_)
+          if (display->connection)
+            soup_websocket_connection_close(display->connection, SOUP_WEBSOCKET_CLOSE_GOING_AWAY,
+                                            "closing for the scenario");
+        break;
     }
   }
 

@@ -35,8 +35,10 @@ std::optional<Step> parse_step(const nlohmann::ordered_json& line, std::string* 
     step.raw = line["raw"].get<std::string>();
   } else if (line.value("drop", false)) {
     step.kind = Step::Kind::kDrop;
+  } else if (line.value("close", false)) {
+    step.kind = Step::Kind::kClose;
   } else {
-    *error = "a line needs \"order\", \"raw\" or \"drop\"";
+    *error = "a line needs \"order\", \"raw\", \"drop\" or \"close\"";
     return std::nullopt;
   }
   return step;

@@ -16,10 +16,11 @@ namespace simulator {
 //       creates or changes an order (status and age optional; age backdates
 //       a new order's timer) and sends the update to the station's displays;
 //   {"at": 500, "raw": "text"}   sends the text as it is, in one frame;
-//   {"at": 900, "drop": true}    tears every link down without a close frame.
+//   {"at": 900, "drop": true}    tears every link down without a close frame;
+//   {"at": 900, "close": true}   closes every link with a close frame.
 // "station" (default "1") chooses the station of an order or a raw frame.
 struct Step {
-  enum class Kind { kOrder, kRaw, kDrop };
+  enum class Kind { kOrder, kRaw, kDrop, kClose };
   int64_t at_ms = 0;
   Kind kind = Kind::kOrder;
   std::string station = "1";

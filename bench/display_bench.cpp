@@ -1,0 +1,166 @@
+// Starts a display program once and measures it from outside, as a user's
+// machine sees it: time from exec to the first paint of the page (the red
+// offline light in the footer), to the link being open (the simulator's log
+// says so), the proportional set size of the program and every process it
+// started, and their CPU use while idle. Prints one line of figures.
+//
+//   display_bench --window TITLE --dir DIR [--log SIMULATOR_LOG] [--settle S]
+//                 [--idle S] -- PROGRAM [ARGS...]
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "screen.h"
+#include "x11_window.h"
+
+namespace {
+
+using namespace kettlebay::testing;
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process and all its descendants.
+std::vector<int> process_tree(int root) {
+  std::vector<int> tree{root};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+      const int pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      std::string state;
+      int parent = 0;
+      rest >> state >> parent;
+      if (parent == tree[i]) tree.push_back(pid);
+    }
+    closedir(proc);
+  }
+  return tree;
+}
+
+long pss_kib(const std::vector<int>& tree) {
+  long total = 0;
+  for (int pid : tree) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    long value;
+    while (rollup >> key) {
+      if (key == "Pss:" && rollup >> value) {
+        total += value;
+        break;
+      }
+      rollup.ignore(1 << 20, '\n');
+    }
+  }
+  return total;
+}
+
+// User and system CPU ticks of the whole tree.
+long cpu_ticks(const std::vector<int>& tree) {
+  long total = 0;
+  for (int pid : tree) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::atol(field.c_str());
+      if (i == 15) stime = std::atol(field.c_str());
+    }
+    total += utime + stime;
+  }
+  return total;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string title, dir = ".", log;
+  int settle_s = 5, idle_s = 60;
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
+    const std::string flag = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (flag == "--window")
+      title = value;
+    else if (flag == "--dir")
+      dir = value;
+    else if (flag == "--log")
+      log = value;
+    else if (flag == "--settle")
+      settle_s = std::atoi(value);
+    else if (flag == "--idle")
+      idle_s = std::atoi(value);
+  }
+  std::vector<std::string> command(argv + i + 1, argv + argc);
+  X11 x11;
+  if (command.empty() || title.empty() || !x11.display()) {
+    std::fprintf(stderr,
+                 "usage: display_bench --window TITLE --dir DIR [--log FILE] "
+                 "[--settle S] [--idle S] -- PROGRAM [ARGS...]\n");
+    return 2;
+  }
+
+  const size_t log_start = log.empty() ? 0 : read_text(log).size();
+  const auto start = Clock::now();
+  Process program(command, dir);
+  Window window = 0;
+  double first_paint = -1, link_open = -1;
+  while (since(start) < 60000 && (first_paint < 0 || (!log.empty() && link_open < 0))) {
+    if (!window) {
+      const auto found = x11.windows_named(title);
+      if (!found.empty()) window = found.front();
+    }
+    if (window && first_paint < 0) {
+      Screenshot shot = adopt_screenshot(x11.capture(window));
+      const int height = cairo_image_surface_get_height(shot.get());
+      if (count_pixels(shot.get(), kRed, 150, height - 30, 1024, height) > 50)
+        first_paint = since(start);
+    }
+    if (!log.empty() && link_open < 0 &&
+        read_text(log).find("display connected", log_start) != std::string::npos)
+      link_open = since(start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  std::this_thread::sleep_for(std::chrono::seconds(settle_s));
+  const std::vector<int> tree = process_tree(program.pid());
+  const long pss = pss_kib(tree);
+  const long ticks_before = cpu_ticks(tree);
+  std::this_thread::sleep_for(std::chrono::seconds(idle_s));
+  const long ticks_after = cpu_ticks(process_tree(program.pid()));
+  const double cpu_percent =
+      idle_s > 0 ? 100.0 * (ticks_after - ticks_before) / sysconf(_SC_CLK_TCK) / idle_s : 0;
+
+  std::printf(
+      "first_paint_ms %.0f\nlink_open_ms %.0f\npss_mib %.1f\nidle_cpu_percent %.2f\nprocesses "
+      "%zu\n",
+      first_paint, link_open, pss / 1024.0, cpu_percent, tree.size());
+  return 0;
+}

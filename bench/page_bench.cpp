@@ -1,0 +1,205 @@
+// Update-to-paint latency and burst throughput of the page in the real web
+// view, built by the host library as the display builds it, fed by a
+// WebSocket server in this process on 127.0.0.1. Prints one "name value" line
+// per figure.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app_web_view.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Counts handled messages, and for a message carrying "sentAt" (ms since the
+// epoch), the time from sending to the start of the next frame, which paints it.
+constexpr const char* kProbe = R"((() => {
+  const bench = window.__bench = { handled: 0, lastHandledAt: 0, latencies: [] };
+  const now = () => performance.timeOrigin + performance.now();
+  const onmessage = Object.getOwnPropertyDescriptor(WebSocket.prototype, 'onmessage');
+  Object.defineProperty(WebSocket.prototype, 'onmessage', {
+    configurable: true,
+    get() { return onmessage.get.call(this); },
+    set(handler) {
+      onmessage.set.call(this, event => {
+        handler.call(this, event);
+        bench.handled++;
+        bench.lastHandledAt = now();
+        const sentAt = event.data.includes('sentAt') ? JSON.parse(event.data).sentAt : 0;
+        if (sentAt) requestAnimationFrame(() => bench.latencies.push(now() - sentAt));
+      });
+    },
+  });
+})();)";
+
+SoupWebsocketConnection* g_link = nullptr;
+WebKitWebView* g_view = nullptr;
+
+void pump_until(const std::function<bool()>& done, int timeout_ms) {
+  const gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+  const guint tick = g_timeout_add(
+      2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+}
+
+json eval(const std::string& body) {
+  struct Result {
+    bool done = false;
+    std::string json = "null";
+  } result;
+  webkit_web_view_call_async_javascript_function(
+      g_view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* result = static_cast<Result*>(data);
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), res, nullptr);
+        if (value) {
+          char* text = jsc_value_to_json(value, 0);
+          if (text) result->json = text;
+          g_free(text);
+          g_object_unref(value);
+        }
+        result->done = true;
+      },
+      &result);
+  pump_until([&] { return result.done; }, 60000);
+  return json::parse(result.json);
+}
+
+double now_ms() { return g_get_real_time() / 1000.0; }
+
+json record(int n) {
+  return {{"orderNum", n},
+          {"orderId", "o" + std::to_string(n)},
+          {"items",
+           {{"Burger", json::array({{{"modifiers", {"no onion"}}}})},
+            {"Fries", json::array({json::object()})}}},
+          {"elapsed", 0},
+          {"runningSince", static_cast<int64_t>(now_ms())},
+          {"served", false},
+          {"status", "Total"}};
+}
+
+void send(const json& message) {
+  soup_websocket_connection_send_text(g_link, message.dump().c_str());
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
+}
+
+void latency(int active) {
+  json orders = json::array();
+  for (int n = 1; n <= active; ++n) orders.push_back(record(n));
+  send({{"type", "init"}, {"activeOrders", orders}});
+  pump_until([] { return false; }, 500);
+  eval("__bench.latencies = []");
+  constexpr int kUpdates = 200;
+  for (int i = 0; i < kUpdates; ++i) {
+    // Alternately a change to the first card and a new order at the end.
+    const int n = i % 2 == 0 ? 1 : active + i;
+    send({{"type", "order"},
+          {"orderId", n},
+          {"orderHash", "o" + std::to_string(n)},
+          {"items",
+           {{"Shake", json::array({json::object()})}, {"Fries", json::array({json::object()})}}},
+          {"orderStatus", "Total"},
+          {"sentAt", now_ms()}});
+    pump_until([] { return false; }, 50);
+  }
+  pump_until([] { return false; }, 500);
+  const std::vector<double> values = eval("return __bench.latencies").get<std::vector<double>>();
+  std::printf("latency_%d_median_ms %.2f\n", active, percentile(values, 0.5));
+  std::printf("latency_%d_p99_ms %.2f\n", active, percentile(values, 0.99));
+  std::printf("latency_%d_samples %zu\n", active, values.size());
+}
+
+void burst() {
+  send({{"type", "init"}});
+  pump_until([] { return false; }, 300);
+  const int before = eval("return __bench.handled").get<int>();
+  constexpr int kBurst = 10000;
+  const double start = now_ms();
+  for (int i = 0; i < kBurst; ++i)
+    send({{"type", "order"},
+          {"orderId", 100 + i % 500},
+          {"orderHash", "b" + std::to_string(i % 500)},
+          {"items", {{"Fries", json::array({json::object()})}}},
+          {"orderStatus", i % 3 ? "Total" : "Paid"}});
+  const int target = before + kBurst;
+  pump_until([&] { return eval("return __bench.handled").get<int>() >= target; }, 120000);
+  const double end = eval("return __bench.lastHandledAt").get<double>();
+  std::printf("burst_updates %d\n", eval("return __bench.handled").get<int>() - before);
+  std::printf("burst_updates_per_second %.0f\n", kBurst / ((end - start) / 1000.0));
+  const double click = eval(R"(const t = performance.now(); serveBtn.click();
+      return new Promise(r => requestAnimationFrame(() => r(performance.now() - t)));)")
+                           .get<double>();
+  std::printf("click_to_frame_after_burst_ms %.2f\n", click);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) return 2;
+  SoupServer* server = soup_server_new(nullptr, nullptr);
+  soup_server_add_websocket_handler(
+      server, nullptr, nullptr, nullptr,
+      [](SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection* link, gpointer) {
+        if (g_link) g_object_unref(g_link);
+        g_link = SOUP_WEBSOCKET_CONNECTION(g_object_ref(link));
+        soup_websocket_connection_set_max_incoming_payload_size(g_link, 0);
+      },
+      nullptr, nullptr);
+  soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+  GSList* uris = soup_server_get_uris(server);
+  const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+  // A station folder of its own, with the configuration naming this server.
+  char station[] = "/tmp/kettlebay-bench-XXXXXX";
+  if (!mkdtemp(station)) return 1;
+  std::filesystem::create_directories(std::string(station) + "/host");
+  std::filesystem::create_directories(std::string(station) + "/src");
+  std::ofstream(std::string(station) + "/src/config.json")
+      << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" << port << "}";
+  std::filesystem::current_path(std::string(station) + "/host");
+
+  static kettlebay::ShellConfig config;
+  g_view = kettlebay::create_app_web_view(config, [](const char*) {});
+  WebKitUserScript* probe =
+      webkit_user_script_new(kProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(g_view), probe);
+  webkit_user_script_unref(probe);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_view));
+  gtk_widget_show_all(window);
+  kettlebay::load_start_page(g_view);
+  pump_until([] { return g_link != nullptr; }, 20000);
+  if (!g_link) {
+    std::fprintf(stderr, "the page never connected\n");
+    return 1;
+  }
+  pump_until([] { return false; }, 500);
+
+  latency(10);
+  latency(1000);
+  burst();
+
+  gtk_widget_destroy(window);
+  std::filesystem::remove_all(station);
+  return 0;
+}
