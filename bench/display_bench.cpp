@@ -31,6 +31,20 @@ double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The fields of /proc/PID/stat after the command name: state, parent, ...
+// (field 3 of proc(5) first); empty when the process is gone.
+std::vector<std::string> stat_fields(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  std::vector<std::string> fields;
+  if (close == std::string::npos) return fields;
+  std::istringstream rest(line.substr(close + 2));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
 // The process and all its descendants.
 std::vector<int> process_tree(int root) {
   std::vector<int> tree{root};
@@ -39,16 +53,8 @@ std::vector<int> process_tree(int root) {
     while (dirent* entry = readdir(proc)) {
       const int pid = std::atoi(entry->d_name);
       if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      std::string state;
-      int parent = 0;
-      rest >> state >> parent;
-      if (parent == tree[i]) tree.push_back(pid);
+      const std::vector<std::string> fields = stat_fields(pid);
+      if (fields.size() > 1 && std::atoi(fields[1].c_str()) == tree[i]) tree.push_back(pid);
     }
     closedir(proc);
   }
@@ -72,23 +78,12 @@ long pss_kib(const std::vector<int>& tree) {
   return total;
 }
 
-// User and system CPU ticks of the whole tree.
+// User and system CPU ticks of the whole tree (fields 14 and 15 of proc(5)).
 long cpu_ticks(const std::vector<int>& tree) {
   long total = 0;
   for (int pid : tree) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::atol(field.c_str());
-      if (i == 15) stime = std::atol(field.c_str());
-    }
-    total += utime + stime;
+    const std::vector<std::string> fields = stat_fields(pid);
+    if (fields.size() > 12) total += std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
   }
   return total;
 }

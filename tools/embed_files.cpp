@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) {
     const fs::path file = fs::absolute(argv[i]);
     Entry entry;
-    entry.key = "/" + file.lexically_relative(root).generic_string();
+    entry.key = "/";
+    entry.key += file.lexically_relative(root).generic_string();
     std::vector<unsigned char> raw;
     if (!read_all(file, raw) || !compress(raw, entry.compressed)) {
       std::fprintf(stderr, "embed_files: cannot embed %s\n", file.c_str());

@@ -23,8 +23,8 @@ TEST(AssetTable, RoundTripsEveryPageFile) {
   std::set<std::string> on_disk;
   for (const auto& entry : fs::recursive_directory_iterator(KETTLEBAY_PAGE_DIR)) {
     if (!entry.is_regular_file()) continue;
-    const std::string key =
-        "/" + entry.path().lexically_relative(KETTLEBAY_PAGE_DIR).generic_string();
+    std::string key = "/";
+    key += entry.path().lexically_relative(KETTLEBAY_PAGE_DIR).generic_string();
     on_disk.insert(key);
     SCOPED_TRACE(key);
     const auto bytes = find_asset(kPageFiles, key);

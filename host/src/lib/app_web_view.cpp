@@ -23,6 +23,11 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link)
   webkit_settings_set_enable_webaudio(settings.get(), TRUE);
   webkit_settings_set_enable_page_cache(settings.get(), TRUE);
   webkit_settings_set_enable_developer_extras(settings.get(), config.developer_tools);
+  // Without compositing: measured on a kitchen workstation's software
+  // rendering, the composited default costs more memory and idle CPU for a
+  // page that only redraws text once a second (bench/results.md).
+  webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The page chimes when an order arrives, with nobody touching the screen.
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
 
