@@ -4,6 +4,7 @@
 // Paths are read relative to a scratch folder holding a few files; paths
 // that could reach the rest of the machine (absolute, "..", devices) are
 // skipped, so that fuzzing never reads endless devices or private files.
+// The folder becomes the working directory: give corpus folders as absolute paths.
 #include <unistd.h>
 
 #include <cstdint>

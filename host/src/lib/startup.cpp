@@ -91,7 +91,10 @@ int run() {
   pthread_join(thread, nullptr);
   if (!job.ok) return fatal("failed to create the generated configuration");
 
-  // 5. The window `main` with its web view, then the start page.
+  // 5. The window `main` with its web view, then the start page. The
+  // identifier names the window's class, which desktops match to the
+  // installed desktop entry of the same name.
+  g_set_prgname(std::string(job.config.identifier).c_str());
   Running running;
   WebKitWebView* view = create_app_web_view(job.config, open_with_default_handler);
   running.window = create_main_window(job.config, view);
