@@ -29,7 +29,7 @@ std::string text_arg(const nlohmann::json& args, const char* key) {
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-CommandAnswer open_url(const nlohmann::json& args, OpenLink open_link) {
+CommandAnswer open_url(const ShellConfig&, const nlohmann::json& args, OpenLink open_link) {
   const std::string url = text_arg(args, "url");
   // Only links the desktop opens in a browser, a mail or a phone program:
   // never a local file or a program of another scheme.
@@ -38,7 +38,7 @@ CommandAnswer open_url(const nlohmann::json& args, OpenLink open_link) {
   return {true, nullptr};
 }
 
-CommandAnswer reveal_file(const nlohmann::json& args, OpenLink open_link) {
+CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args, OpenLink open_link) {
   const std::string path = text_arg(args, "path");
   if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
   auto file = adopt(g_file_new_for_path(path.c_str()));
@@ -50,21 +50,19 @@ CommandAnswer reveal_file(const nlohmann::json& args, OpenLink open_link) {
   return {true, nullptr};
 }
 
-CommandAnswer run_builtin(const ShellConfig& config, std::string_view name,
-                          const nlohmann::json& args, OpenLink open_link) {
-  if (name == "app.name") return {true, std::string(config.product_name)};
-  if (name == "app.version") return {true, std::string(config.version)};
-  if (name == "opener.open_url") return open_url(args, open_link);
-  return reveal_file(args, open_link);
-}
-
 }  // namespace
 
 const std::vector<BuiltinCommand> kBuiltinCommands = {
-    {"app.name", "core:default"},
-    {"app.version", "core:default"},
-    {"opener.open_url", "opener:default"},
-    {"opener.reveal_file", "opener:default"},
+    {"app.name", "core:default",
+     [](const ShellConfig& config, const nlohmann::json&, OpenLink) -> CommandAnswer {
+       return {true, std::string(config.product_name)};
+     }},
+    {"app.version", "core:default",
+     [](const ShellConfig& config, const nlohmann::json&, OpenLink) -> CommandAnswer {
+       return {true, std::string(config.version)};
+     }},
+    {"opener.open_url", "opener:default", open_url},
+    {"opener.reveal_file", "opener:default", reveal_file},
 };
 
 CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,
@@ -76,7 +74,7 @@ CommandAnswer run_command(const ShellConfig& config, std::string_view window_lab
     return failure("Command " + std::string(name) + " not found");
   if (!window_has_permission(config, window_label, builtin->permission))
     return failure("Command " + std::string(name) + " not allowed by ACL");
-  return run_builtin(config, name, args, open_link);
+  return builtin->run(config, args, open_link);
 }
 
 }  // namespace kettlebay

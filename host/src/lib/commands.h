@@ -13,10 +13,12 @@
 
 namespace kettlebay {
 
-// A built-in service operation and the permission set that grants it.
+// A built-in service operation, the permission set that grants it, and what
+// it does.
 struct BuiltinCommand {
   std::string_view name;
   std::string_view permission;
+  CommandAnswer (*run)(const ShellConfig& config, const nlohmann::json& args, OpenLink open_link);
 };
 
 // Every built-in operation of the shell. An operation whose permission set
