@@ -17,11 +17,14 @@ let hourlyAverages = [];        // mean service time (ms) of each closed hour
 let currentHour = new Date().getHours();
 let server = '';
 
+let lateAfterMs = 90000;        // a card's footer turns red from here on; set at start
+let keyMap = null;              // KeyboardEvent.key value -> action name, set at start
+
 let invoke = null;              // hostBridge.invoke, taken once at start
 let refusalPlayer = null;       // the one player of the refusal sound
 
 const MAX_CARDS = 4;
-const RED_AFTER_MS = 90000;
+const DEFAULT_LATE_AFTER_SECONDS = 90;
 const NO_MODIFIERS = '__NO_MODIFIERS__';
 // Longer texts from the server are cut on the card: a card shows far less,
 // and laying out megabytes of text would hold up every redraw.
@@ -99,6 +102,10 @@ function statusLabel(status) {
     return status === undefined || status === null || status === '' ? 'In Progress' : shownText(status);
 }
 
+// Class names of a card's parts: a board card, or the recalled card.
+const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
+const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
+
 function render() {
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
@@ -110,13 +117,12 @@ function render() {
     const shown = orders.slice(0, MAX_CARDS);
     shown.forEach((order, position) => board.appendChild(renderOrder(order, position)));
 
+    recalledBox.style.display = recalledOrder ? 'block' : 'none';
     if (recalledOrder) {
-        const card = renderOrder(recalledOrder);
-        card.querySelector('.order-header').className = 'recalled-header';
-        card.querySelector('.order-content').className = 'recalled-content';
-        card.querySelector('.order-footer').className = 'recalled-footer';
-        card.className = 'recalled';
-        recalledBox.appendChild(card);
+        recalledBox.appendChild(renderOrder(recalledOrder, undefined, RECALLED_CARD));
+    }
+    for (const card of [...board.children, ...recalledBox.children]) {
+        markCutLines(card);
     }
 
     const hidden = orders.length - shown.length;
@@ -131,9 +137,9 @@ function render() {
 
 // Builds the card of `order`; `position` is its place in `orders`, or
 // undefined for the recalled card, which is never marked as selected.
-function renderOrder(order, position) {
-    const card = makeElement('div', 'order-card');
-    const content = makeElement('div', 'order-content');
+function renderOrder(order, position, parts = BOARD_CARD) {
+    const card = makeElement('div', parts.card);
+    const content = makeElement('div', parts.content);
 
     if (order.status === 'Void') {
         card.classList.add('void');
@@ -145,7 +151,7 @@ function renderOrder(order, position) {
         card.classList.add(order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected');
     }
 
-    const header = makeElement('div', 'order-header');
+    const header = makeElement('div', parts.header);
     header.append(
         makeElement('div', 'header-left', 'Tray'),
         makeElement('div', 'header-center', 'Pickup'),
@@ -157,14 +163,14 @@ function renderOrder(order, position) {
         }
     }
 
-    const footer = makeElement('div', 'order-footer');
+    const footer = makeElement('div', parts.footer);
     const seconds = makeElement('div', 'footer-right');
     footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
 
     const refresh = () => {
         const elapsed = orderElapsedNow(order);
         seconds.textContent = String(Math.floor(elapsed / 1000));
-        if (elapsed >= RED_AFTER_MS) {
+        if (elapsed >= lateAfterMs) {
             footer.style.backgroundColor = 'red';
         } else {
             footer.style.backgroundColor = order.status === 'Recalled' ? '#9370DB' : '#3b4460';
@@ -175,6 +181,34 @@ function renderOrder(order, position) {
 
     card.append(header, content, footer);
     return card;
+}
+
+// A card on screen whose item lines do not all fit keeps its header and
+// footer; the lines that do not fit whole, with their modifiers, are hidden,
+// and a marker on top of the cut says how many there are. A line is shown
+// only with all of its modifiers: a cook must never see "1 Burger" without
+// its "no onion".
+function markCutLines(card) {
+    const content = card.children[1];
+    if (content.scrollHeight <= content.clientHeight) {
+        return;
+    }
+    const marker = makeElement('div', 'more-lines', '+0 more');
+    content.appendChild(marker);
+    const limit = marker.getBoundingClientRect().top;
+    let cut = 0;
+    for (const line of content.getElementsByClassName('order-item-line')) {
+        const modifiers = line.nextElementSibling && line.nextElementSibling.classList.contains('modifiers')
+            ? line.nextElementSibling : null;
+        if (cut > 0 || (modifiers || line).getBoundingClientRect().bottom > limit) {
+            cut++;
+            line.classList.add('cut-line');
+            if (modifiers) {
+                modifiers.classList.add('cut-line');
+            }
+        }
+    }
+    marker.textContent = '+' + cut + ' more';
 }
 
 function modifierKey(entry) {
@@ -467,13 +501,28 @@ function selectNextOrder() {
     render();
 }
 
+function selectPreviousOrder() {
+    if (recalledOrder || orders.length === 0) {
+        return;
+    }
+    selectedIndex = (selectedIndex - 1 + orders.length) % orders.length;
+    render();
+}
+
+// Selects the order on the board's card at `position` (0 to 3).
+function selectCard(position) {
+    if (recalledOrder || position >= Math.min(orders.length, MAX_CARDS)) {
+        return;
+    }
+    selectedIndex = position;
+    render();
+}
+
 // Shows the last served order again, or closes the recall shown.
 function toggleRecall() {
-    const recalledBox = document.getElementById('recalledOrder');
     if (recalledOrder) {
         // The time recorded is the one the order had when it was recalled.
         recordServiceTime(recalledOrder.elapsed);
-        recalledBox.style.display = 'none';
         pauseOrderTimer(recalledOrder);
         recalledOrder = null;
         render();
@@ -485,9 +534,78 @@ function toggleRecall() {
         recalledOrder = order;
         order.status = 'Recalled';
         resumeOrderTimer(order);
-        recalledBox.style.display = 'block';
     }
     render();
+}
+
+// ---- Keys ----------------------------------------------------------------------
+
+// A bump bar or keypad types ordinary keys; a numeric keypad gives the same
+// `key` values as the main keys, so a plain keypad works as one.
+const KEY_ACTIONS = {
+    serve: serveSelectedOrder,
+    next: selectNextOrder,
+    previous: selectPreviousOrder,
+    recall: toggleRecall,
+    card1: () => selectCard(0),
+    card2: () => selectCard(1),
+    card3: () => selectCard(2),
+    card4: () => selectCard(3),
+};
+
+const DEFAULT_KEYS = {
+    'Enter': 'serve', ' ': 'serve',
+    'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
+    'ArrowLeft': 'previous', 'ArrowUp': 'previous',
+    'Backspace': 'recall', '-': 'recall',
+    '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
+};
+
+// The key map of a station configuration's "Keys": an object replaces the
+// defaults whole, so a station can take a key away; members that name no
+// action are skipped.
+function stationKeyMap(keys) {
+    if (keys === undefined) {
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    if (!isRecord(keys)) {
+        console.error('Keys is not an object; using the default keys:', keys);
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    const map = new Map();
+    for (const [key, action] of Object.entries(keys)) {
+        if (typeof action === 'string' && Object.hasOwn(KEY_ACTIONS, action)) {
+            map.set(key, action);
+        } else {
+            console.error('Keys: skipping key ' + JSON.stringify(key) + ', no such action:', action);
+        }
+    }
+    return map;
+}
+
+function stationLateAfterMs(seconds) {
+    if (seconds === undefined) {
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    if (typeof seconds !== 'number' || !(seconds > 0) || !Number.isFinite(seconds)) {
+        console.error('LateAfterSeconds is not a number above 0; using ' + DEFAULT_LATE_AFTER_SECONDS + ':', seconds);
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    return seconds * 1000;
+}
+
+// A mapped key runs what its button runs. Its default action is prevented,
+// so that a button focused by an earlier click is not pressed as well, and
+// a held key runs once: it must serve one order, not the queue. Keys with
+// Ctrl, Alt or Meta are left to the host and the engine.
+function handleKey(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey || !keyMap.has(event.key)) {
+        return;
+    }
+    event.preventDefault();
+    if (!event.repeat) {
+        KEY_ACTIONS[keyMap.get(event.key)]();
+    }
 }
 
 // ---- Station configuration ---------------------------------------------------
@@ -512,6 +630,8 @@ async function connectSocket() {
     if (config === null || typeof config !== 'object') {
         return;
     }
+    keyMap = stationKeyMap(config.Keys);
+    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
     server = config.ServerIP;
     linkUrl = 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
     try {
@@ -531,6 +651,9 @@ function start() {
     document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
     document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
     document.getElementById('recallBtn').addEventListener('click', toggleRecall);
+    keyMap = stationKeyMap(undefined);
+    lateAfterMs = stationLateAfterMs(undefined);
+    document.addEventListener('keydown', handleKey);
     connectSocket();
     updateSystemClock();
     setInterval(updateSystemClock, 1000);

@@ -2,9 +2,10 @@
 
 namespace kettlebay::testing {
 
-void LinkedPage::startLinked(const std::string& clock_start) {
+void LinkedPage::startLinked(const std::string& clock_start, const std::string& more_config) {
   writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
-                     std::to_string(server_.port()) + "}");
+                     std::to_string(server_.port()) +
+                     (more_config.empty() ? "" : ", " + more_config) + "}");
   useControlledClock(clock_start);
   loadPage();
   ASSERT_TRUE(waitForPage("socket && socket.readyState === WebSocket.OPEN"))

@@ -13,7 +13,9 @@ inline const std::string kLocalNoon = "new Date(2026, 11, 16, 12, 0, 0).getTime(
 class LinkedPage : public PageTest {
  protected:
   // Loads the page configured for `server_` and waits until its link is open.
-  void startLinked(const std::string& clock_start = kLocalNoon);
+  // `more_config` holds further members of the station configuration.
+  void startLinked(const std::string& clock_start = kLocalNoon,
+                   const std::string& more_config = "");
 
   // Sends `text` from the server and waits until the page has handled it.
   void serverSends(const std::string& text);

@@ -235,6 +235,34 @@ TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
   EXPECT_EQ(count_of(log, "serve [h3]"), 0) << log;
 }
 
+TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
+  std::string scenario;
+  for (int n = 1; n <= 5; ++n) scenario += order_line(0, n, "k" + std::to_string(n), "Total");
+  start_simulator(scenario);
+  start_display();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
+  const auto serves = [&] { return count_of(simulator_->output(), "] after"); };
+  // Each step serves exactly one order: a second one would show within the wait.
+  const auto expect_serves = [&](int count, const char* step) {
+    EXPECT_TRUE(eventually([&] { return serves() >= count; }, 10000)) << step;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(serves(), count) << step << "\n" << simulator_->output();
+  };
+
+  x11_.press_chord(window_, {"Return"});  // nothing focused yet
+  expect_serves(1, "Return");
+  ASSERT_TRUE(screen_shows([](cairo_surface_t*) { return true; }, 100));
+  click_serve(x11_, window_, shot_.get());  // the Serve button now has the focus
+  expect_serves(2, "click");
+  x11_.press_chord(window_, {"Return"});
+  expect_serves(3, "Return on the focused button");
+  x11_.press_chord(window_, {"space"});
+  expect_serves(4, "Space on the focused button");
+  const std::string log = simulator_->output();
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(count_of(log, "serve [k" + std::to_string(n) + "]"), 1);
+}
+
 TEST_F(Kitchen, ShowsABusyBoard) {
   start_simulator_with({"--scenario", KETTLEBAY_DEMO_SCENARIO});
   start_display();

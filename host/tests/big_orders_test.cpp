@@ -1,0 +1,158 @@
+// Orders with more item lines than fit a card: every card keeps to its share
+// of the board, shows its header and footer whole, and says how many lines
+// it cuts.
+#include "page_fixture.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// `order(num, status, lines, elapsed)` makes a record of `lines` distinct
+// items, every third one with a modifier; `boxes()` measures the board.
+constexpr const char* kHelpers = R"(
+  const order = (num, status, lines, elapsed = 0) => {
+    const items = {};
+    for (let i = 0; i < lines; i++)
+      items['Item ' + num + '-' + i] = [i % 3 === 0 ? {modifiers: ['extra cheese']} : {}];
+    return {orderNum: num, orderId: 'hash-' + num, items, elapsed,
+            runningSince: null, served: false, status};
+  };
+  const box = element => {
+    const r = element.getBoundingClientRect();
+    return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height};
+  };
+  const boxes = selector => [...document.querySelectorAll(selector)].map(card => ({
+    card: box(card),
+    header: box(card.children[0]),
+    footer: box(card.children[2]),
+    footerColour: getComputedStyle(card.children[2]).backgroundColor,
+    status: card.querySelector('.footer-left').textContent,
+    seconds: card.querySelector('.footer-right').textContent,
+    lines: card.querySelectorAll('.order-item-line').length,
+    marker: [...card.querySelectorAll('.more-lines')].map(m => m.textContent),
+    shownLines: [...card.querySelectorAll('.order-item-line')].filter(line => {
+      const r = line.getBoundingClientRect(), area = card.children[1].getBoundingClientRect();
+      const marker = card.querySelector('.more-lines');
+      const limit = marker ? marker.getBoundingClientRect().top : area.bottom;
+      return getComputedStyle(line).visibility === 'visible' && r.bottom <= limit;
+    }).length,
+  }));
+  const board = box(document.getElementById('ordersContainer'));
+)";
+
+class BigOrders : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    loadPage();
+  }
+  json run(const std::string& body) { return eval(kHelpers + body); }
+
+  // A card lies inside `outer` with its header and footer whole inside it.
+  static void expectInside(const json& card, const json& outer) {
+    for (const char* part : {"card", "header", "footer"}) {
+      SCOPED_TRACE(part);
+      EXPECT_GE(card[part]["top"].get<double>(), outer["top"].get<double>());
+      EXPECT_LE(card[part]["bottom"].get<double>(), outer["bottom"].get<double>());
+    }
+    EXPECT_GE(card["header"]["top"].get<double>(), card["card"]["top"].get<double>());
+    EXPECT_LE(card["footer"]["bottom"].get<double>(), card["card"]["bottom"].get<double>());
+    EXPECT_GT(card["header"]["height"].get<double>(), 10);
+    EXPECT_GT(card["footer"]["height"].get<double>(), 10);
+  }
+  // The marker counts exactly the lines that are not shown.
+  static void expectMarkerCounts(const json& card) {
+    const int hidden = card["lines"].get<int>() - card["shownLines"].get<int>();
+    if (hidden == 0) {
+      EXPECT_EQ(card["marker"], json::array());
+    } else {
+      EXPECT_EQ(card["marker"], json({"+" + std::to_string(hidden) + " more"}));
+    }
+  }
+};
+
+TEST_F(BigOrders, EveryCardKeepsToItsCellAndShowsItsStatusAndTime) {
+  // Two 30-line orders, one of them late, beside two short ones.
+  const json result = run(R"(
+    orders = [order(1, 'Total', 30, 95000), order(2, undefined, 2),
+              order(3, 'Paid', 3), order(4, 'Void', 30)];
+    render();
+    return {board, window: {top: 0, bottom: innerHeight}, cards: boxes('#ordersContainer > .order-card')};
+  )");
+  const json& cards = result["cards"];
+  ASSERT_EQ(cards.size(), 4u);
+  for (size_t i = 0; i < cards.size(); ++i) {
+    SCOPED_TRACE("card " + std::to_string(i));
+    expectInside(cards[i], result["board"]);
+    expectInside(cards[i], result["window"]);
+    expectMarkerCounts(cards[i]);
+    for (size_t j = i + 1; j < cards.size(); ++j) {
+      const json &a = cards[i]["card"], &b = cards[j]["card"];
+      const bool apart = a["bottom"] <= b["top"] || b["bottom"] <= a["top"] ||
+                         a["right"] <= b["left"] || b["right"] <= a["left"];
+      EXPECT_TRUE(apart) << "overlaps card " << j;
+    }
+  }
+  // The late big order reads "Total" on red with its seconds.
+  EXPECT_EQ(cards[0]["status"], "Total");
+  EXPECT_EQ(cards[0]["seconds"], "95");
+  EXPECT_EQ(cards[0]["footerColour"], "rgb(255, 0, 0)");
+  EXPECT_EQ(cards[3]["status"], "Void");
+  // The big cards are cut and say so; the short ones are whole.
+  EXPECT_EQ(cards[0]["marker"].size(), 1u);
+  EXPECT_EQ(cards[3]["marker"].size(), 1u);
+  EXPECT_GT(cards[0]["shownLines"].get<int>(), 3);
+  EXPECT_EQ(cards[1]["shownLines"], 2);
+  EXPECT_EQ(cards[2]["shownLines"], 3);
+  // The void cross still covers the whole card, header included.
+  const json cross = run(R"(
+    const card = document.querySelectorAll('#ordersContainer > .order-card')[3];
+    return [box(card.querySelector('.x-overlay')), box(card)];)");
+  EXPECT_EQ(cross[0]["top"], cross[1]["top"].get<double>() + 5);
+  EXPECT_EQ(cross[0]["bottom"], cross[1]["bottom"].get<double>() - 5);
+}
+
+TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
+  // Measured before big orders were cut: cards of 1 to 8 lines.
+  const json cards = run(R"(
+    orders = [order(1, 'Total', 1), order(2, undefined, 8), order(3, 'Void', 4), order(4, 'Paid', 6)];
+    selectedIndex = 1;
+    render();
+    return boxes('#ordersContainer > .order-card').map(c => [c.card.left, c.card.top, c.card.right, c.card.bottom, c.marker.length]);
+  )");
+  EXPECT_EQ(cards, json::parse(
+                       "[[10, 10, 490, 130, 0], [500, 10, 980, 329, 0],"
+                       " [10, 378, 490, 586, 0], [500, 378, 980, 632, 0]]"));
+}
+
+TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
+  const json before = run(R"(
+    orders = [order(1, 'Total', 30)]; render();
+    return boxes('.order-card')[0];)");
+  expectMarkerCounts(before);
+  ASSERT_EQ(before["marker"].size(), 1u);
+  const json after = run(R"(
+    orders[0].items = order(1, 'Total', 2).items; render();
+    return boxes('.order-card')[0];)");
+  EXPECT_EQ(after["marker"], json::array());
+  EXPECT_EQ(after["shownLines"], 2);
+}
+
+TEST_F(BigOrders, ARecalledBigOrderKeepsItsHeaderAndFooterInTheWindow) {
+  const json result = run(R"(
+    recalledOrder = order(9, 'Recalled', 40, 100000);
+    render();
+    return {window: {top: 0, bottom: innerHeight}, card: boxes('.recalled')[0]};
+  )");
+  const json& card = result["card"];
+  expectInside(card, result["window"]);
+  expectMarkerCounts(card);
+  EXPECT_EQ(card["marker"].size(), 1u);
+  EXPECT_EQ(card["status"], "Recalled");
+  EXPECT_EQ(card["footerColour"], "rgb(255, 0, 0)");
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

@@ -1,0 +1,231 @@
+// Keys in the real page, as a bump bar or a keypad types them, and the
+// station's own late threshold.
+#include "linked_page.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// order(n, status) makes order n with identity 'h' + n; press(key, init)
+// sends a keydown as the engine would and says whether its default action
+// was prevented; state() is [selectedIndex, active orders, served orders,
+// number of the recalled order].
+constexpr const char* kHelpers = R"(
+  const order = (n, status = 'Total') => ({orderNum: n, orderId: 'h' + n, items: {Fries: [{}]},
+      elapsed: 0, runningSince: Date.now(), served: false, status});
+  const press = (key, init = {}) => {
+    const event = new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true, ...init});
+    document.body.dispatchEvent(event);
+    return event.defaultPrevented;
+  };
+  const state = () => [selectedIndex, orders.map(o => o.orderNum), ordersHistory.length,
+                       recalledOrder && recalledOrder.orderNum];
+)";
+
+class Keys : public LinkedPage {
+ protected:
+  json run(const std::string& body) { return eval(kHelpers + body); }
+  // Five finished orders (the fifth beyond the board), the second selected,
+  // and one order served earlier.
+  json pressOnBusyBoard(const std::string& key, const std::string& init = "{}") {
+    return run(R"(
+      if (recalledOrder) toggleRecall();
+      orders = [1, 2, 3, 4, 5].map(n => order(n));
+      ordersHistory = [Object.assign(order(9), {served: true})];
+      selectedIndex = 1; render();
+      const prevented = press()" + key + ", " + init + R"();
+      return [prevented, ...state()];)");
+  }
+  std::vector<std::string> consoleErrors() {
+    std::vector<std::string> errors;
+    for (const json& line : consoleLines())
+      if (line[0] == "error") errors.push_back(line[1]);
+    return errors;
+  }
+};
+
+TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
+  startLinked();
+  struct Case {
+    const char* key;  // JavaScript text
+    const char* expected;  // [prevented, selectedIndex, active, served, recalled]
+  };
+  const Case cases[] = {
+      {"'Enter'", "[true, 1, [1, 3, 4, 5], 2, null]"},
+      {"' '", "[true, 1, [1, 3, 4, 5], 2, null]"},
+      {"'ArrowRight'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
+      {"'ArrowDown'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
+      {"'+'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
+      {"'ArrowLeft'", "[true, 0, [1, 2, 3, 4, 5], 1, null]"},
+      {"'ArrowUp'", "[true, 0, [1, 2, 3, 4, 5], 1, null]"},
+      {"'Backspace'", "[true, 1, [1, 2, 3, 4, 5], 1, 9]"},
+      {"'-'", "[true, 1, [1, 2, 3, 4, 5], 1, 9]"},
+      {"'1'", "[true, 0, [1, 2, 3, 4, 5], 1, null]"},
+      {"'2'", "[true, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'3'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
+      {"'4'", "[true, 3, [1, 2, 3, 4, 5], 1, null]"},
+      // Unmapped keys keep their default action and change nothing.
+      {"'5'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'a'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'Tab'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(pressOnBusyBoard(c.key), json::parse(c.expected));
+  }
+  // The keys' serves went out as the button's do, and an unfinished order is refused.
+  EXPECT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"h2","orderHash":"h2","elapsed":0})");
+  EXPECT_EQ(run("orders = [order(1), order(2, 'Cooking')]; selectedIndex = 1;"
+                "render(); press('Enter');"
+                "return [orders.length, document.querySelectorAll('.flash-border').length]"),
+            json({2, 1}));
+}
+
+TEST_F(Keys, PreviousWrapsAndCardKeysNeedTheirCard) {
+  startLinked();
+  // From the first order back to the last, also when it is off the board.
+  EXPECT_EQ(run(R"(orders = [1, 2, 3, 4, 5, 6].map(n => order(n)); selectedIndex = 0; render();
+    press('ArrowLeft'); const wrapped = selectedIndex;
+    press('ArrowUp'); return [wrapped, selectedIndex,
+      document.querySelectorAll('.order-card.completed, .order-card.selected').length];)"),
+            json({5, 4, 0}));
+  // Two cards: the third and fourth card keys do nothing.
+  EXPECT_EQ(run(R"(orders = [order(1), order(2)]; selectedIndex = 1; render();
+    press('3'); press('4'); const kept = selectedIndex; press('1');
+    return [kept, selectedIndex];)"),
+            json({1, 0}));
+  // No order at all: nothing moves.
+  EXPECT_EQ(run("orders = []; selectedIndex = 0; render(); press('ArrowLeft'); press('ArrowRight');"
+                "press('1'); return selectedIndex;"),
+            0);
+}
+
+TEST_F(Keys, WhileARecallIsShownOnlyServeAndRecallWork) {
+  startLinked();
+  EXPECT_EQ(run(R"(orders = [1, 2, 3].map(n => order(n)); selectedIndex = 1;
+    ordersHistory = [Object.assign(order(9), {served: true})]; render();
+    press('Backspace');
+    press('ArrowRight'); press('ArrowLeft'); press('3');
+    const during = state();
+    press('Enter');
+    const served = state();
+    press('-');
+    return [during, served, state()];)"),
+            json::parse(R"([[1, [1, 2, 3], 1, 9], [1, [1, 3], 2, 9], [1, [1, 3], 2, null]])"));
+}
+
+TEST_F(Keys, ModifiedAndRepeatedKeysRunNothing) {
+  startLinked();
+  struct Case {
+    const char* init;
+    bool prevented;
+  };
+  const Case cases[] = {
+      {"{ctrlKey: true}", false},
+      {"{altKey: true}", false},
+      {"{metaKey: true}", false},
+      {"{ctrlKey: true, shiftKey: true}", false},
+      // A held key: the repeats are swallowed, so a focused button is not
+      // pressed either.
+      {"{repeat: true}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.init);
+    for (const char* key : {"'Enter'", "'ArrowRight'", "'Backspace'", "'1'"}) {
+      SCOPED_TRACE(key);
+      EXPECT_EQ(pressOnBusyBoard(key, c.init), json({c.prevented, 1, {1, 2, 3, 4, 5}, 1, nullptr}));
+    }
+  }
+  // Shift alone is allowed: "+" is typed with it.
+  EXPECT_EQ(pressOnBusyBoard("'+'", "{shiftKey: true}"),
+            json({true, 2, {1, 2, 3, 4, 5}, 1, nullptr}));
+}
+
+TEST_F(Keys, AStationMapReplacesTheDefaultsAndSkipsBadMembers) {
+  startLinked(kLocalNoon,
+              R"("Keys": {"a": "serve", "F13": "next", "b": "previous", "Enter": "bogus",
+                          "c": 5, "d": "card4", "e": "recall"})");
+  struct Case {
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"'a'", "[true, 1, [1, 3, 4, 5], 2, null]"},
+      {"'F13'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
+      {"'b'", "[true, 0, [1, 2, 3, 4, 5], 1, null]"},
+      {"'d'", "[true, 3, [1, 2, 3, 4, 5], 1, null]"},
+      {"'e'", "[true, 1, [1, 2, 3, 4, 5], 1, 9]"},
+      // Taken away: the defaults are gone, and a skipped member maps nothing.
+      {"'Enter'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'c'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'ArrowRight'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+      {"'1'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(pressOnBusyBoard(c.key), json::parse(c.expected));
+  }
+  const auto errors = consoleErrors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("\"Enter\""), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("\"c\""), std::string::npos) << errors[1];
+  EXPECT_TRUE(server_.open_link());
+}
+
+TEST_F(Keys, KeysThatAreNoObjectGiveTheDefaults) {
+  for (const char* keys : {R"("Enter")", "[]", "null", "3", "true"}) {
+    SCOPED_TRACE(keys);
+    TearDown();
+    SetUp();
+    startLinked(kLocalNoon, std::string(R"("Keys": )") + keys);
+    EXPECT_EQ(pressOnBusyBoard("'ArrowRight'"), json({true, 2, {1, 2, 3, 4, 5}, 1, nullptr}));
+    const auto errors = consoleErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Keys is not an object", 0), 0u) << errors[0];
+  }
+}
+
+// The late threshold of the station: the footer of a card, and of the
+// recalled card, turns red when the order's time reaches it.
+TEST_F(Keys, TheStationSetsWhenAnOrderTurnsLate) {
+  struct Case {
+    const char* member;  // "" for none
+    int late_after_ms;
+    bool error;
+  };
+  const Case cases[] = {
+      {"", 90000, false},
+      {R"("LateAfterSeconds": 30)", 30000, false},
+      {R"("LateAfterSeconds": 2.5)", 2500, false},
+      {R"("LateAfterSeconds": 0)", 90000, true},
+      {R"("LateAfterSeconds": -5)", 90000, true},
+      {R"("LateAfterSeconds": "30")", 90000, true},
+      {R"("LateAfterSeconds": null)", 90000, true},
+      {R"("LateAfterSeconds": [30])", 90000, true},
+  };
+  const std::string footers = R"(return [...document.querySelectorAll(
+      '.order-footer, .recalled-footer')].map(f => f.style.backgroundColor);)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    TearDown();
+    SetUp();
+    startLinked(kLocalNoon, c.member);
+    run(R"(orders = [order(1)];
+      recalledOrder = Object.assign(order(9, 'Recalled'), {served: true}); render();)");
+    tick(c.late_after_ms - 1);
+    EXPECT_EQ(eval(footers), json({"rgb(59, 68, 96)", "rgb(147, 112, 219)"}));
+    tick(1000);
+    EXPECT_EQ(eval(footers), json({"red", "red"}));
+    const auto errors = consoleErrors();
+    ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+    if (c.error) {
+      EXPECT_EQ(errors[0].rfind("LateAfterSeconds", 0), 0u) << errors[0];
+    }
+    EXPECT_TRUE(server_.open_link());  // a bad value never keeps the link shut
+  }
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
