@@ -318,25 +318,46 @@ function makeRefusalPlayer() {
 
 const RECONNECT_FIRST_MS = 1000;
 const RECONNECT_MAX_MS = 30000;
-const MAX_UNSENT_NOTICES = 10000;
+const HANDSHAKE_TIMEOUT_MS = 10000;
+// A link that stays open this long counts as a working server again.
+const STEADY_LINK_MS = 10000;
+const MAX_PENDING_SERVES = 10000;
 
 let linkUrl = null;
 let reconnectDelay = RECONNECT_FIRST_MS;
-// Serve notices made while no link was open, oldest first: { text, orderId }.
-let unsentNotices = [];
+let snapshotSeen = false;       // whether the current link has had its first snapshot
+// Serves that the server has not yet been seen to take, oldest first:
+// { text, orderId, sentOn }, where sentOn is the link the notice last went
+// out on, or null while it waits for one. The protocol has no answer to a
+// serve notice; a serve is settled when a snapshot made after the notice
+// went out no longer lists the order.
+let pendingServes = [];
 
-// Opens the link to `linkUrl`. A link that fails to open or closes is opened
-// again after a delay that doubles up to 30 s, spread a little so that the
-// displays of a kitchen do not all come back at once.
+// Opens the link to `linkUrl`. A link that fails to open, does not open
+// within 10 s, or closes is opened again after a delay that doubles up to
+// 30 s, spread a little so that the displays of a kitchen do not all come
+// back at once. The delay starts over only once a link has stayed open a
+// while: a server that drops every link at once is not hammered.
 function openLink() {
     const link = new WebSocket(linkUrl);
     socket = link;
+    snapshotSeen = false;
+    let steadyTimer = null;
+    const handshakeTimer = setTimeout(() => {
+        if (link.readyState === WebSocket.CONNECTING) {
+            link.close();
+        }
+    }, HANDSHAKE_TIMEOUT_MS);
     link.onopen = () => {
-        reconnectDelay = RECONNECT_FIRST_MS;
-        sendUnsentNotices(link);
+        clearTimeout(handshakeTimer);
+        steadyTimer = setTimeout(() => { reconnectDelay = RECONNECT_FIRST_MS; }, STEADY_LINK_MS);
+        // Notices kept while offline go first, before anything else.
+        sendPendingServes(link, serve => serve.sentOn === null);
     };
     link.onmessage = event => handleMessage(event, link);
     link.onclose = () => {
+        clearTimeout(handshakeTimer);
+        clearTimeout(steadyTimer);
         if (socket !== link) {
             return;
         }
@@ -346,29 +367,31 @@ function openLink() {
     };
 }
 
-// Sends the notices kept while offline, before anything else goes out on the
-// new link. The server may have sent this link's snapshot before it read
-// them, so that snapshot must not bring those orders back to the board.
-function sendUnsentNotices(link) {
-    link.servedBeforeSnapshot = unsentNotices.map(notice => notice.orderId);
-    for (const notice of unsentNotices) {
-        link.send(notice.text);
+// Sends the pending notices that `which` picks on `link`, in the order of
+// the serves.
+function sendPendingServes(link, which) {
+    for (const serve of pendingServes) {
+        if (which(serve)) {
+            link.send(serve.text);
+            serve.sentOn = link;
+        }
     }
-    unsentNotices = [];
 }
 
 function sendServeNotice(order) {
     // Both identity members always go out, also for an order without one.
     const orderId = order.orderId === undefined ? null : order.orderId;
     const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
-    if (socket && socket.readyState === WebSocket.OPEN && unsentNotices.length === 0) {
+    const serve = { text, orderId, sentOn: null };
+    pendingServes.push(serve);
+    if (socket && socket.readyState === WebSocket.OPEN) {
         socket.send(text);
-        return;
+        serve.sentOn = socket;
     }
-    unsentNotices.push({ text, orderId });
-    if (unsentNotices.length > MAX_UNSENT_NOTICES) {
-        const lost = unsentNotices.shift();
-        console.error('Serve notice dropped, too many unsent:', lost.text);
+    if (pendingServes.length > MAX_PENDING_SERVES) {
+        const lost = pendingServes.shift();
+        console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
+            : 'Serve no longer followed, too many unsettled:', lost.text);
     }
 }
 
@@ -407,10 +430,23 @@ function timeList(value) {
     return Array.isArray(value) ? value.filter(time => typeof time === 'number') : [];
 }
 
+// The first snapshot of a link may have been made before the server read
+// the notices that went out on an earlier link that died, or on this one as
+// it opened: the orders it still lists that this display served stay off the
+// board, and the notices that went out on an earlier link go out again on
+// this one. A later snapshot on the same link is the server's word again.
 function applyInitSnapshot(snapshot, link) {
-    const servedHere = link.servedBeforeSnapshot || [];
-    link.servedBeforeSnapshot = null;
-    orders = recordList(snapshot.activeOrders).filter(order => !servedHere.some(id => id === order.orderId));
+    const active = recordList(snapshot.activeOrders);
+    const listed = orderId => active.some(order => order.orderId === orderId);
+    if (snapshotSeen || link !== socket) {
+        pendingServes = pendingServes.filter(serve => serve.sentOn !== link);
+        orders = active;
+    } else {
+        snapshotSeen = true;
+        pendingServes = pendingServes.filter(serve => serve.sentOn === null || listed(serve.orderId));
+        orders = active.filter(order => !pendingServes.some(serve => serve.orderId === order.orderId));
+        sendPendingServes(link, serve => serve.sentOn !== link);
+    }
     ordersHistory = recordList(snapshot.servedOrders);
     servedTimesThisHour = timeList(snapshot.servedTimesThisHour);
     hourlyAverages = timeList(snapshot.hourlyAverages);

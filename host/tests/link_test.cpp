@@ -28,7 +28,35 @@ json record(int number, const std::string& hash, const json& status, bool served
           {"status", status}};
 }
 
-using Link = LinkedPage;
+class Link : public LinkedPage {
+ protected:
+  // Ticks the controlled clock until `count` more links have been opened and
+  // have failed or closed again; returns when each link was opened.
+  std::vector<double> nextLinks(int count) {
+    std::vector<double> opened;
+    for (int i = 0; i < count; ++i) {
+      const json before = eval("return __observed.linksOpened.length");
+      for (int step = 0; step < 400 && eval("return __observed.linksOpened.length") == before;
+           ++step)
+        tick(100);
+      opened.push_back(eval("return __observed.linksOpened.at(-1)").get<double>());
+      EXPECT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED")) << "link " << i;
+    }
+    return opened;
+  }
+};
+
+// The gaps from `since` to the first opening and between the next ones are
+// the doubling delays, within their spread.
+void expectDoublingGaps(double since, const std::vector<double>& opened) {
+  const double expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+  ASSERT_EQ(opened.size(), std::size(expected));
+  for (size_t i = 0; i < opened.size(); ++i) {
+    const double gap = opened[i] - (i == 0 ? since : opened[i - 1]);
+    EXPECT_GE(gap, expected[i] * 0.8) << "attempt " << i + 1;
+    EXPECT_LE(gap, expected[i] * 1.2 + 100) << "attempt " << i + 1;
+  }
+}
 
 TEST_F(Link, ABareSnapshotEmptiesTheDisplayAndRefreshesTheFooterAtOnce) {
   startLinked();
@@ -227,42 +255,73 @@ TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   const double first_close = eval("return Date.now()").get<double>();
 
-  // Each attempt fails against the stopped server: note when each one starts.
-  for (int attempt = 1; attempt <= 7; ++attempt) {
-    for (int step = 0; step < 400 && eval("return __observed.linksOpened.length") == attempt;
-         ++step)
-      tick(100);
-    ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  }
-  const json opened = eval("return __observed.linksOpened");
-  ASSERT_EQ(opened.size(), 8u);
-  const double expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    const double gap =
-        opened[i + 1].get<double>() - (i == 0 ? first_close : opened[i].get<double>());
-    EXPECT_GE(gap, expected[i] * 0.8) << "attempt " << i + 1;
-    EXPECT_LE(gap, expected[i] * 1.2 + 100) << "attempt " << i + 1;
-  }
+  // Each attempt fails against the stopped server.
+  expectDoublingGaps(first_close, nextLinks(7));
   // Meanwhile the footer shows the link down.
   tick(1000);
   EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
 
-  // The server is back: the next attempt opens, and the delay starts over.
+  // The server is back: the next attempt opens. Once the link has stayed
+  // open for ten seconds, the delay starts over.
   server_.start();
-  for (int step = 0; step < 400 && !server_.open_link(); ++step) {
-    tick(100);
-    waitUntil([&] { return server_.open_link() != nullptr; }, 20);
-  }
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.OPEN"));
+  ASSERT_TRUE(tickUntilLinked(server_.links().size() + 1));
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+  tick(10000);
   server_.close_links(true);
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   const double closed_at = eval("return Date.now()").get<double>();
-  const int links = eval("return __observed.linksOpened.length").get<int>();
-  for (int step = 0; step < 40 && eval("return __observed.linksOpened.length") == links; ++step)
-    tick(100);
-  EXPECT_LE(eval("return __observed.linksOpened.at(-1)").get<double>() - closed_at, 1300);
+  EXPECT_LE(nextLinks(1)[0] - closed_at, 1300);
+}
+
+TEST_F(Link, AServerThatClosesEveryLinkAtOnceIsRetriedAtTheGrowingDelay) {
+  startLinked();
+  // From now on the server sends its snapshot and closes the link at once.
+  server_.on_link_opened = [](WsTestServer::Link& link) {
+    soup_websocket_connection_send_text(link.connection, R"({"type": "init"})");
+    soup_websocket_connection_close(link.connection, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  };
+  server_.close_links(true);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  const double first_close = eval("return Date.now()").get<double>();
+  expectDoublingGaps(first_close, nextLinks(7));
+  EXPECT_EQ(server_.links().size(), 8u);
+}
+
+TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
+  // A server that takes the connection and never answers the handshake.
+  GSocketService* silent = g_socket_service_new();
+  const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(silent), nullptr,
+                                                           nullptr);
+  std::vector<GSocketConnection*> taken;
+  g_signal_connect(silent, "incoming",
+                   G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*,
+                                  gpointer list) -> gboolean {
+                     static_cast<std::vector<GSocketConnection*>*>(list)->push_back(
+                         G_SOCKET_CONNECTION(g_object_ref(connection)));
+                     return TRUE;
+                   }),
+                   &taken);
+  writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                     std::to_string(port) + "}");
+  useControlledClock(kLocalNoon);
+  loadPage();
+  ASSERT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+  tick(9900);
+  EXPECT_EQ(eval("return socket.readyState"), 0);  // still connecting
+  EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
+  tick(200);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  const double given_up = eval("return Date.now()").get<double>();
+  const double next = nextLinks(1)[0];
+  EXPECT_GE(next - given_up, 800);
+  EXPECT_LE(next - given_up, 1300);
+  EXPECT_TRUE(waitUntil([&] { return taken.size() == 2; }));
+
+  g_socket_service_stop(silent);
+  g_socket_listener_close(G_SOCKET_LISTENER(silent));
+  g_object_unref(silent);
+  for (GSocketConnection* connection : taken) g_object_unref(connection);
 }
 
 TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
@@ -277,11 +336,7 @@ TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
 
   // Reconnect: the two notices come first, in order, each once.
-  for (int step = 0; step < 50 && server_.links().size() < 2; ++step) {
-    tick(200);
-    waitUntil([&] { return server_.links().size() >= 2; }, 20);
-  }
-  ASSERT_EQ(server_.links().size(), 2u);
+  ASSERT_TRUE(tickUntilLinked(2));
   ASSERT_TRUE(waitUntil([&] { return received().size() >= 2; }));
   EXPECT_EQ(received(), (std::vector<std::string>{
                             R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":2000})",
@@ -298,13 +353,50 @@ TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
   EXPECT_EQ(received().size(), 2u);
 }
 
+TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  serverSends(update(2, "b", "Total"));
+  eval("serveBtn.click()");
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  // The link dies before the server has read the notice.
+  server_.close_links(false);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  ASSERT_TRUE(tickUntilLinked(2));
+  pump(100);
+  EXPECT_TRUE(received().empty()) << "sent again before the server said what it has";
+
+  // The new link's snapshot still lists "a": it stays off the board, and its
+  // notice goes out again, once.
+  const json both = {{"type", "init"},
+                     {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Total")}}};
+  serverSends(both);
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"b"}));
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":0})");
+
+  // A later snapshot without it settles it: no more sends, on this link or
+  // the next.
+  serverSends(json{{"type", "init"}, {"activeOrders", {record(2, "b", "Total")}}});
+  EXPECT_EQ(eval("return [orders.map(o => o.orderId), pendingServes.length]"),
+            json({{"b"}, 0}));
+  tick(10000);
+  server_.close_links(true);
+  ASSERT_TRUE(tickUntilLinked(3));
+  serverSends(both);
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"a", "b"}));
+  pump(200);
+  EXPECT_TRUE(received().empty());
+  EXPECT_EQ(server_.links()[1]->received.size(), 1u);
+}
+
 TEST_F(Link, KeepsAtMostTenThousandUnsentNoticesAndSaysWhenOneGoes) {
   startLinked();
   server_.close_links(false);
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   eval(R"(for (let i = 0; i < 10002; i++)
             sendServeNotice({orderId: 'o' + i, elapsed: i});)");
-  EXPECT_EQ(eval("return [unsentNotices.length, unsentNotices[0].orderId]"), json({10000, "o2"}));
+  EXPECT_EQ(eval("return [pendingServes.length, pendingServes[0].orderId]"), json({10000, "o2"}));
   json errors = json::array();
   for (const json& line : consoleLines())
     if (line[0] == "error") errors.push_back(line[1]);

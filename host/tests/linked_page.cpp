@@ -24,6 +24,14 @@ bool LinkedPage::waitForPage(const std::string& condition, int timeout_ms) {
   return waitUntil([&] { return eval("return !!(" + condition + ")") == true; }, timeout_ms);
 }
 
+bool LinkedPage::tickUntilLinked(size_t links) {
+  for (int step = 0; step < 600 && server_.links().size() < links; ++step) {
+    tick(100);
+    waitUntil([&] { return server_.links().size() >= links; }, 20);
+  }
+  return server_.links().size() >= links && waitForPage("socket.readyState === WebSocket.OPEN");
+}
+
 std::vector<std::string> LinkedPage::received() {
   const WsTestServer::Link* link = server_.links().empty() ? nullptr : server_.links().back().get();
   return link ? link->received : std::vector<std::string>{};

@@ -24,6 +24,11 @@ class LinkedPage : public PageTest {
   // Waits until the JavaScript expression `condition` holds in the page.
   bool waitForPage(const std::string& condition, int timeout_ms = 5000);
 
+  // Moves the controlled clock on until the server has taken `links` links
+  // in all and the page's link is open; false if that does not happen
+  // within a minute of the page's time.
+  bool tickUntilLinked(size_t links);
+
   // The frames the server received on the newest link.
   std::vector<std::string> received();
 

@@ -264,17 +264,18 @@ TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
 }
 
 TEST_F(Kitchen, ShowsABusyBoard) {
-  start_simulator_with({"--scenario", KETTLEBAY_DEMO_SCENARIO});
+  // The simulator's own traffic, repeatable by its seed: within a minute the
+  // board holds four cards, party orders among them cut with their marker,
+  // and more orders pending.
+  start_simulator_with({"--rate", "10", "--seed", "5"});
   start_display();
-  // Four cards, the first selected and complete, a void one, one past 90
-  // seconds, and the pending box for the two beyond.
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) {
-        return online(s) && count_pixels(s, kPendingYellow, 800, 600, 1024, 738) > 200 &&
-               count_pixels(s, kLimeGreen, 0, 0, 500, 300) > 500 &&
-               count_pixels(s, kRed, 0, 300, 500, 600) > 500;
+        return online(s) && count_pixels(s, kPendingYellow, 800, 670, 1024, 738) > 200 &&
+               count_pixels(s, kPendingYellow, 0, 0, 1000, 670) > 4000 &&
+               count_pixels(s, kLimeGreen, 0, 0, 500, 300) > 500;
       },
-      20000))
+      90000))
       << simulator_->output();
   fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/board.png");

@@ -118,6 +118,12 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
   EXPECT_EQ(uncaughtErrors(), json::array());
 
   // Every serve reached the server once, over whichever link was open.
+  const auto frames = [&] {
+    size_t count = 0;
+    for (const auto& link : server_.links()) count += link->received.size();
+    return count;
+  };
+  waitUntil([&] { return frames() >= notices_expected.size(); }, 5000);
   pump(300);
   std::map<std::string, int> notices;
   for (const auto& link : server_.links())

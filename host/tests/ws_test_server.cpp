@@ -73,6 +73,7 @@ void WsTestServer::on_link(SoupServer*, SoupServerMessage* message, const char* 
                    }),
                    link.get());
   self->links_.push_back(std::move(link));
+  if (self->on_link_opened) self->on_link_opened(*self->links_.back());
 }
 
 WsTestServer::Link* WsTestServer::open_link() {

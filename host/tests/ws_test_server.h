@@ -4,6 +4,7 @@
 
 #include <libsoup/soup.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class WsTestServer {
   void close_links(bool with_close_frame);  // a closing handshake, or the socket torn down
   void stop();                              // refuse new links (and close the open ones)
   void start();                             // listen again on the same port
+
+  // Runs as each link opens, before anything else is sent on it.
+  std::function<void(Link&)> on_link_opened;
 
  private:
   static void on_link(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection*,

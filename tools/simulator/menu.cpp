@@ -44,13 +44,14 @@ nlohmann::ordered_json Menu::items() {
   std::vector<size_t> dishes(kDishes.size());
   for (size_t i = 0; i < dishes.size(); ++i) dishes[i] = i;
   std::shuffle(dishes.begin(), dishes.end(), random_);
-  dishes.resize(between(1, 4));
+  const bool party = chance(0.125);
+  dishes.resize(party ? between(6, 8) : between(1, 4));
 
   nlohmann::ordered_json items = nlohmann::ordered_json::object();
   for (size_t index : dishes) {
     const Dish& dish = kDishes[index];
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
-    for (int unit = between(1, 3); unit > 0; --unit) {
+    for (int unit = between(1, party ? 4 : 3); unit > 0; --unit) {
       nlohmann::ordered_json modifiers = nlohmann::ordered_json::array();
       for (const char* modifier : dish.modifiers)
         if (chance(0.25)) modifiers.push_back(modifier);

@@ -13,7 +13,8 @@ class Menu {
   explicit Menu(uint32_t seed) : random_(seed) {}
 
   // An item map of one to four items, each with one to three units whose
-  // modifiers are drawn from the item's own list.
+  // modifiers are drawn from the item's own list; about one order in eight
+  // is a party's, of six to eight items with up to four units each.
   nlohmann::ordered_json items();
   // Twelve hex digits: the identity of a new order.
   std::string hash();
