@@ -235,6 +235,39 @@ TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
   EXPECT_EQ(count_of(log, "serve [h3]"), 0) << log;
 }
 
+TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
+  const std::string orders = order_line(0, 1, "u1", "Total") + order_line(0, 2, "u2", "Total");
+  start_simulator(orders + R"({"at": 6000, "unread": true})" + "\n");
+  start_display();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("unread from now on") != std::string::npos; },
+      15000));
+  // The serve goes out on a link that is still open, and is never read.
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("frame left unread") != std::string::npos; }, 10000))
+      << simulator_->output();
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(5000);
+
+  // Its successor still holds both orders: u1 stays off the board, and the
+  // serve reaches it, once.
+  start_simulator(orders);
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("serve [u1] after") != std::string::npos; }, 40000))
+      << simulator_->output();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+      },
+      10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(count_of(simulator_->output(), "serve [u1]"), 1) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), "serve [u2]"), 0);
+}
+
 TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
   std::string scenario;
   for (int n = 1; n <= 5; ++n) scenario += order_line(0, n, "k" + std::to_string(n), "Total");

@@ -211,6 +211,10 @@ class Simulator {
                             nullptr);
         }
         break;
+      case Step::Kind::kUnread:
+        std::printf("x leaving every frame from displays unread from now on\n");
+        unread_ = true;
+        break;
       case Step::Kind::kClose:
         std::printf("x closing every link with a close frame\n");
         for (auto& display : displays_)
@@ -257,6 +261,10 @@ class Simulator {
   }
 
   void on_message(Display* display, const std::string& text) {
+    if (unread_) {
+      std::printf("<- station %s: frame left unread\n", display->station.c_str());
+      return;
+    }
     const auto message = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!message.is_object() || message.value("type", "") != "serve" ||
         !message.contains("orderHash") || !message.contains("elapsed") ||
@@ -329,6 +337,7 @@ class Simulator {
   std::map<std::string, Station> stations_;
   std::vector<std::unique_ptr<Display>> displays_;
   int next_number_ = 101;
+  bool unread_ = false;  // frames from displays are taken off the link and forgotten
 };
 
 }  // namespace

@@ -37,8 +37,10 @@ std::optional<Step> parse_step(const nlohmann::ordered_json& line, std::string* 
     step.kind = Step::Kind::kDrop;
   } else if (line.value("close", false)) {
     step.kind = Step::Kind::kClose;
+  } else if (line.value("unread", false)) {
+    step.kind = Step::Kind::kUnread;
   } else {
-    *error = "a line needs \"order\", \"raw\", \"drop\" or \"close\"";
+    *error = "a line needs \"order\", \"raw\", \"drop\", \"close\" or \"unread\"";
     return std::nullopt;
   }
   return step;

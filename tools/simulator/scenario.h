@@ -17,10 +17,12 @@ namespace simulator {
 //       a new order's timer) and sends the update to the station's displays;
 //   {"at": 500, "raw": "text"}   sends the text as it is, in one frame;
 //   {"at": 900, "drop": true}    tears every link down without a close frame;
-//   {"at": 900, "close": true}   closes every link with a close frame.
+//   {"at": 900, "close": true}   closes every link with a close frame;
+//   {"at": 900, "unread": true}  from then on, frames from displays are taken
+//       off the links but never read, as by a server about to die.
 // "station" (default "1") chooses the station of an order or a raw frame.
 struct Step {
-  enum class Kind { kOrder, kRaw, kDrop, kClose };
+  enum class Kind { kOrder, kRaw, kDrop, kClose, kUnread };
   int64_t at_ms = 0;
   Kind kind = Kind::kOrder;
   std::string station = "1";
