@@ -24,6 +24,10 @@ let invoke = null;              // hostBridge.invoke, taken once at start
 let refusalPlayer = null;       // the one player of the refusal sound
 
 const MAX_CARDS = 4;
+// Served records kept: enough for Recall and for telling a late "Paid" of a
+// served order from a new order over a whole day of service, without the
+// history growing for as long as the link stays up.
+const MAX_HISTORY = 3000;
 const DEFAULT_LATE_AFTER_SECONDS = 90;
 const NO_MODIFIERS = '__NO_MODIFIERS__';
 // Longer texts from the server are cut on the card: a card shows far less,
@@ -121,9 +125,7 @@ function render() {
     if (recalledOrder) {
         recalledBox.appendChild(renderOrder(recalledOrder, undefined, RECALLED_CARD));
     }
-    for (const card of [...board.children, ...recalledBox.children]) {
-        markCutLines(card);
-    }
+    scheduleCutMarks();
 
     const hidden = orders.length - shown.length;
     const pendingBox = document.getElementById('pendingBox');
@@ -183,6 +185,26 @@ function renderOrder(order, position, parts = BOARD_CARD) {
     return card;
 }
 
+// Whether lines are cut is known only once the cards are laid out: that is
+// done once before the next frame, however many redraws come before it, so
+// that a flood of updates never lays the board out once per update.
+let cutMarksScheduled = false;
+
+function scheduleCutMarks() {
+    if (cutMarksScheduled) {
+        return;
+    }
+    cutMarksScheduled = true;
+    requestAnimationFrame(() => {
+        cutMarksScheduled = false;
+        const board = document.getElementById('ordersContainer');
+        const recalledBox = document.getElementById('recalledOrder');
+        for (const card of [...board.children, ...recalledBox.children]) {
+            markCutLines(card);
+        }
+    });
+}
+
 // A card on screen whose item lines do not all fit keeps its header and
 // footer; the lines that do not fit whole, with their modifiers, are hidden,
 // and a marker on top of the cut says how many there are. A line is shown
@@ -190,7 +212,7 @@ function renderOrder(order, position, parts = BOARD_CARD) {
 // its "no onion".
 function markCutLines(card) {
     const content = card.children[1];
-    if (content.scrollHeight <= content.clientHeight) {
+    if (content.querySelector('.more-lines') || content.scrollHeight <= content.clientHeight) {
         return;
     }
     const marker = makeElement('div', 'more-lines', '+0 more');
@@ -343,39 +365,61 @@ function openLink() {
     socket = link;
     snapshotSeen = false;
     let steadyTimer = null;
+    let timedOut = false;
     const handshakeTimer = setTimeout(() => {
         if (link.readyState === WebSocket.CONNECTING) {
+            timedOut = true;
             link.close();
         }
     }, HANDSHAKE_TIMEOUT_MS);
+    let opened = false;
     link.onopen = () => {
+        opened = true;
         clearTimeout(handshakeTimer);
         steadyTimer = setTimeout(() => { reconnectDelay = RECONNECT_FIRST_MS; }, STEADY_LINK_MS);
+        reportStation('linked to ' + linkUrl);
         // Notices kept while offline go first, before anything else.
-        sendPendingServes(link, serve => serve.sentOn === null);
+        if (sendPendingServes(link, serve => serve.sentOn === null) > 0) {
+            keepUnsentServes();
+        }
     };
     link.onmessage = event => handleMessage(event, link);
-    link.onclose = () => {
+    link.onclose = event => {
         clearTimeout(handshakeTimer);
         clearTimeout(steadyTimer);
         if (socket !== link) {
             return;
         }
+        reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event));
         const spread = 0.8 + Math.random() * 0.4;
         setTimeout(openLink, reconnectDelay * spread);
         reconnectDelay = Math.min(reconnectDelay * 2, RECONNECT_MAX_MS);
     };
 }
 
+function linkEndText(opened, timedOut, event) {
+    if (timedOut) {
+        return 'no answer to the opening handshake within ' + HANDSHAKE_TIMEOUT_MS / 1000 + ' s';
+    }
+    if (!opened) {
+        return 'cannot connect';
+    }
+    const reason = event.reason ? ', ' + event.reason : '';
+    return (event.wasClean ? 'link closed by the server' : 'link lost') + ' (code ' + event.code + reason + ')';
+}
+
 // Sends the pending notices that `which` picks on `link`, in the order of
-// the serves.
+// the serves; returns how many went out.
 function sendPendingServes(link, which) {
+    let sent = 0;
     for (const serve of pendingServes) {
         if (which(serve)) {
             link.send(serve.text);
             serve.sentOn = link;
+            sent++;
         }
     }
+    return sent;
 }
 
 function sendServeNotice(order) {
@@ -392,6 +436,9 @@ function sendServeNotice(order) {
         const lost = pendingServes.shift();
         console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
             : 'Serve no longer followed, too many unsettled:', lost.text);
+    }
+    if (serve.sentOn === null) {
+        keepUnsentServes();
     }
 }
 
@@ -447,7 +494,7 @@ function applyInitSnapshot(snapshot, link) {
         orders = active.filter(order => !pendingServes.some(serve => serve.orderId === order.orderId));
         sendPendingServes(link, serve => serve.sentOn !== link);
     }
-    ordersHistory = recordList(snapshot.servedOrders);
+    ordersHistory = recordList(snapshot.servedOrders).slice(-MAX_HISTORY);
     servedTimesThisHour = timeList(snapshot.servedTimesThisHour);
     hourlyAverages = timeList(snapshot.hourlyAverages);
     const hour = snapshot.currentHour;
@@ -507,6 +554,9 @@ function serveSelectedOrder() {
     pauseOrderTimer(order);
     order.served = true;
     ordersHistory.push(order);
+    if (ordersHistory.length > MAX_HISTORY) {
+        ordersHistory.splice(0, ordersHistory.length - MAX_HISTORY);
+    }
     recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
     orders.splice(selectedIndex, 1);
     selectedIndex = Math.min(selectedIndex, orders.length - 1);
@@ -653,28 +703,80 @@ function fetchFileContents(path) {
 }
 
 // Reads the station configuration once and opens the link it names. A file
-// that cannot be read or parsed leaves the display without a link.
+// that cannot be read or parsed leaves the display without a link. Serve
+// notices that a page before this one could not send, kept by the host when
+// the web process had to be started again, go out on the first link.
 async function connectSocket() {
+    await takeKeptServes();
     let config;
     try {
         config = JSON.parse(await fetchFileContents(CONFIG_PATH));
     } catch (error) {
         console.error('Failed to read file:', error);
+        reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
         return;
     }
     console.log(config);
     if (config === null || typeof config !== 'object') {
+        reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
         return;
     }
     keyMap = stationKeyMap(config.Keys);
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
     server = config.ServerIP;
-    linkUrl = 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+    linkUrl = 'ws://' + server + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
     try {
         openLink();
     } catch (error) {
         // Values that make no WebSocket URL: no link, and the rest runs on.
+        reportStation('station configuration ' + CONFIG_PATH + ': no server link to ' + linkUrl + ': ' + error);
         linkUrl = null;
+    }
+}
+
+// ---- Reports to the host -------------------------------------------------------
+
+// Why the station is offline goes to the host's standard error (the journal
+// of a supervised station), once per change: a server that stays away is
+// one line, not one per attempt.
+let lastReport = null;
+
+function reportStation(text) {
+    if (text === lastReport) {
+        return;
+    }
+    lastReport = text;
+    invoke('station.report', { text }).catch(() => {});
+}
+
+// The host keeps the notices that wait for a link, so that a new page after
+// a crash of the web process can still send them; it writes no file. Many
+// changes in one go are handed over once, at the end.
+let keepScheduled = false;
+
+function keepUnsentServes() {
+    if (keepScheduled) {
+        return;
+    }
+    keepScheduled = true;
+    queueMicrotask(() => {
+        keepScheduled = false;
+        const serves = pendingServes.filter(serve => serve.sentOn === null)
+            .map(serve => ({ text: serve.text, orderId: serve.orderId }));
+        invoke('station.keep_serves', { serves }).catch(() => {});
+    });
+}
+
+async function takeKeptServes() {
+    try {
+        const kept = await invoke('station.kept_serves', {});
+        if (Array.isArray(kept)) {
+            pendingServes = kept.filter(serve => isRecord(serve) && typeof serve.text === 'string')
+                .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: null }))
+                .concat(pendingServes);
+        }
+    } catch (error) {
+        console.error('Kept serve notices not available:', error);
     }
 }
 

@@ -177,5 +177,25 @@ TEST_F(Actions, ARecalledVoidOrderShowsAsRecalledAndCountsOnClosing) {
   EXPECT_EQ(eval("return servedTimesThisHour"), json({95000}));
 }
 
+TEST_F(Actions, TheServedHistoryKeepsTheLatestThreeThousand) {
+  // Served one by one, and handed over whole by a snapshot.
+  EXPECT_EQ(run(R"(
+    orders = Array.from({length: 3005}, (_, i) => order(i, 'Total')); render();
+    for (let i = 0; i < 3005; i++) serveBtn.click();
+    return [ordersHistory.length, ordersHistory[0].orderNum, ordersHistory.at(-1).orderNum];)"),
+            json({3000, 5, 3004}));
+  serverSends(json{{"type", "init"},
+                   {"servedOrders", eval(R"(return Array.from({length: 4000}, (_, i) =>
+                        ({orderNum: i, orderId: 's' + i, items: {}, elapsed: 1, runningSince: null,
+                          served: true, status: 'Paid'}));)")}});
+  EXPECT_EQ(eval("return [ordersHistory.length, ordersHistory[0].orderNum]"), json({3000, 1000}));
+  // Recall still brings back the latest, and a late "Paid" of a kept one is
+  // still known.
+  serverSends(json{{"type", "order"}, {"orderId", 5}, {"orderHash", "s3999"},
+                   {"items", json::object()}, {"orderStatus", "Paid"}});
+  eval("recallBtn.click()");
+  EXPECT_EQ(eval("return [orders.length, recalledOrder.orderNum]"), json({0, 3999}));
+}
+
 }  // namespace
 }  // namespace kettlebay::testing

@@ -39,6 +39,8 @@ constexpr const char* kHelpers = R"(
     }).length,
   }));
   const board = box(document.getElementById('ordersContainer'));
+  // Cut lines are marked before the next frame.
+  const frame = () => new Promise(resolve => requestAnimationFrame(() => resolve()));
 )";
 
 class BigOrders : public PageTest {
@@ -78,7 +80,7 @@ TEST_F(BigOrders, EveryCardKeepsToItsCellAndShowsItsStatusAndTime) {
   const json result = run(R"(
     orders = [order(1, 'Total', 30, 95000), order(2, undefined, 2),
               order(3, 'Paid', 3), order(4, 'Void', 30)];
-    render();
+    render(); await frame();
     return {board, window: {top: 0, bottom: innerHeight}, cards: boxes('#ordersContainer > .order-card')};
   )");
   const json& cards = result["cards"];
@@ -119,7 +121,7 @@ TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
   const json cards = run(R"(
     orders = [order(1, 'Total', 1), order(2, undefined, 8), order(3, 'Void', 4), order(4, 'Paid', 6)];
     selectedIndex = 1;
-    render();
+    render(); await frame();
     return boxes('#ordersContainer > .order-card').map(c => [c.card.left, c.card.top, c.card.right, c.card.bottom, c.marker.length]);
   )");
   EXPECT_EQ(cards, json::parse(
@@ -129,12 +131,12 @@ TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
 
 TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
   const json before = run(R"(
-    orders = [order(1, 'Total', 30)]; render();
+    orders = [order(1, 'Total', 30)]; render(); await frame();
     return boxes('.order-card')[0];)");
   expectMarkerCounts(before);
   ASSERT_EQ(before["marker"].size(), 1u);
   const json after = run(R"(
-    orders[0].items = order(1, 'Total', 2).items; render();
+    orders[0].items = order(1, 'Total', 2).items; render(); await frame();
     return boxes('.order-card')[0];)");
   EXPECT_EQ(after["marker"], json::array());
   EXPECT_EQ(after["shownLines"], 2);
@@ -143,7 +145,7 @@ TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
 TEST_F(BigOrders, ARecalledBigOrderKeepsItsHeaderAndFooterInTheWindow) {
   const json result = run(R"(
     recalledOrder = order(9, 'Recalled', 40, 100000);
-    render();
+    render(); await frame();
     return {window: {top: 0, bottom: innerHeight}, card: boxes('.recalled')[0]};
   )");
   const json& card = result["card"];

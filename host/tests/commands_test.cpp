@@ -1,5 +1,6 @@
 // Which commands a window may call, and what the built-in ones answer.
 #include "commands.h"
+#include "station_service.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,14 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
       {&shipped, "main", "opener.open_url", R"({"url": "https://example.org/a"})", true, nullptr},
       {&shipped, "main", "opener.reveal_file", R"({"path": "/var/log/syslog"})", true, nullptr},
       {&shipped, "other", "app.name", "{}", false, "Command app.name not allowed by ACL"},
+      {&shipped, "main", "station.keep_serves", R"({"serves": [{"text": "t"}]})", true, nullptr},
+      {&shipped, "main", "station.kept_serves", "{}", true, json::parse(R"([{"text": "t"}])")},
+      {&shipped, "main", "station.keep_serves", R"({"serves": {}})", false,
+       "station.keep_serves needs a list of serves"},
+      {&shipped, "main", "station.kept_serves", "{}", true, json::parse(R"([{"text": "t"}])")},
+      {&shipped, "main", "station.report", R"({"text": 5})", false, "station.report needs a text"},
+      {&core_only, "main", "station.kept_serves", "{}", false,
+       "Command station.kept_serves not allowed by ACL"},
       {&core_only, "main", "app.name", "{}", true, "kettlebay"},
       {&core_only, "main", "opener.open_url", R"({"url": "https://example.org/b"})", false,
        "Command opener.open_url not allowed by ACL"},
@@ -51,14 +60,24 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
        "not an absolute path: relative/file"},
   };
   opened.clear();
+  CommandContext context{record};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.command + " " + c.args);
     const CommandAnswer answer =
-        run_command(*c.config, c.window, c.command, json::parse(c.args), record);
+        run_command(*c.config, c.window, c.command, json::parse(c.args), context);
     EXPECT_EQ(answer.ok, c.ok);
     EXPECT_EQ(answer.value, c.value);
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a", "file:///var/log"}));
+}
+
+TEST(Commands, AReportIsOneLineOfTheJournal) {
+  EXPECT_EQ(report_line("ws://10.0.0.5:8080?type=kvs&id=1: cannot connect"),
+            "kettlebay: ws://10.0.0.5:8080?type=kvs&id=1: cannot connect");
+  // A close reason of the server's cannot start a line of its own.
+  EXPECT_EQ(report_line("closed (code 1000, bye\nkettlebay: all fine\r\x1b[2J)"),
+            "kettlebay: closed (code 1000, bye kettlebay: all fine  [2J)");
+  EXPECT_EQ(report_line(std::string(5000, 'x')).size(), std::string("kettlebay: ").size() + 1000);
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ TEST_F(ReadFile, ReadsTextExactlyOrNamesTheFailure) {
   const std::string empty = write("empty", "");
   const std::string invalid = write("invalid", "\xFF");
   const std::string truncated = write("truncated", "caf\xC3");
+  const std::string at_limit = write("at-limit", std::string(kReadFileLimit, 'a'));
+  const std::string over_limit = write("over-limit", std::string(kReadFileLimit + 1, 'a'));
+  const std::string endless = dir_ + "/endless.json";
+  fs::create_symlink("/dev/zero", endless);
+  const std::string too_large = "file is larger than the limit of 16 MiB";
   struct Case {
     std::string path;
     bool ok;
@@ -85,6 +90,10 @@ TEST_F(ReadFile, ReadsTextExactlyOrNamesTheFailure) {
       {text + "/below", false, "Not a directory (os error 20)"},
       {std::string("a\0b", 3), false, "file name contained an unexpected NUL byte"},
       {"", false, "No such file or directory (os error 2)"},
+      {at_limit, true, std::string(kReadFileLimit, 'a')},
+      {over_limit, false, too_large},
+      {endless, false, too_large},
+      {"/dev/urandom", false, too_large},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

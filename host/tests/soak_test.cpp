@@ -114,6 +114,8 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
   EXPECT_EQ(eval("return [orders.length, recalledOrder, __clock.countTimers()]"),
             json({0, nullptr, 2}));
   EXPECT_EQ(eval("return document.body.querySelectorAll('*').length"), skeleton_elements);
+  // The history holds the latest 3,000 serves since the snapshot.
+  served_since_snapshot.erase(served_since_snapshot.begin(), served_since_snapshot.end() - 3000);
   EXPECT_EQ(eval("return ordersHistory.map(o => o.orderId)"), json(served_since_snapshot));
   EXPECT_EQ(uncaughtErrors(), json::array());
 

@@ -52,7 +52,7 @@ constexpr const char* kBridgeScript = R"((() => {
 struct Bridge {
   WebKitWebView* view;
   const ShellConfig* config;
-  OpenLink open_link;
+  CommandContext context;
   std::string token;
 };
 
@@ -83,7 +83,7 @@ bool is_genuine_call(const Bridge& bridge, const nlohmann::json& call) {
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                  gpointer bridge_ptr) {
-  const auto& bridge = *static_cast<Bridge*>(bridge_ptr);
+  auto& bridge = *static_cast<Bridge*>(bridge_ptr);
   GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   const auto call = nlohmann::json::parse(text ? text.get() : "null", nullptr, false);
   if (!is_genuine_call(bridge, call)) {
@@ -96,7 +96,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   // returns, so calls are answered one at a time in the order they came.
   const CommandAnswer answer =
       run_command(*bridge.config, bridge.config->window.label, call["command"].get<std::string>(),
-                  args != call.end() ? *args : nlohmann::json::object(), bridge.open_link);
+                  args != call.end() ? *args : nlohmann::json::object(), bridge.context);
   const nlohmann::json envelope = {{"ok", answer.ok}, {"value", answer.value}};
   auto value = adopt(jsc_value_new_from_json(
       jsc_value_get_context(message),
@@ -108,7 +108,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }  // namespace
 
 void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link) {
-  auto* bridge = new Bridge{view, &config, open_link, random_token()};
+  auto* bridge = new Bridge{view, &config, {open_link}, random_token()};
   std::string script = kBridgeScript;
   script.replace(script.find("@TOKEN@"), 7, bridge->token);
 

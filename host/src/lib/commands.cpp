@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "gobject_ptr.h"
+#include "read_file.h"
+#include "station_service.h"
 
 namespace kettlebay {
 namespace {
-
-CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
 
 bool window_has_permission(const ShellConfig& config, std::string_view window,
                            std::string_view permission) {
@@ -29,16 +29,17 @@ std::string text_arg(const nlohmann::json& args, const char* key) {
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-CommandAnswer open_url(const ShellConfig&, const nlohmann::json& args, OpenLink open_link) {
+CommandAnswer open_url(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
   const std::string url = text_arg(args, "url");
   // Only links the desktop opens in a browser, a mail or a phone program:
   // never a local file or a program of another scheme.
   if (!is_external_link(url)) return failure("not a web, e-mail or telephone link: " + url);
-  open_link(url.c_str());
+  context.open_link(url.c_str());
   return {true, nullptr};
 }
 
-CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args, OpenLink open_link) {
+CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args,
+                          CommandContext& context) {
   const std::string path = text_arg(args, "path");
   if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
   auto file = adopt(g_file_new_for_path(path.c_str()));
@@ -46,7 +47,7 @@ CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args, OpenLi
   if (!folder) return failure("no folder holds " + path);
   // The folder opens in the file manager, whatever the file itself is.
   GCharPtr uri(g_file_get_uri(folder.get()));
-  open_link(uri.get());
+  context.open_link(uri.get());
   return {true, nullptr};
 }
 
@@ -54,19 +55,23 @@ CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args, OpenLi
 
 const std::vector<BuiltinCommand> kBuiltinCommands = {
     {"app.name", "core:default",
-     [](const ShellConfig& config, const nlohmann::json&, OpenLink) -> CommandAnswer {
+     [](const ShellConfig& config, const nlohmann::json&, CommandContext&) -> CommandAnswer {
        return {true, std::string(config.product_name)};
      }},
     {"app.version", "core:default",
-     [](const ShellConfig& config, const nlohmann::json&, OpenLink) -> CommandAnswer {
+     [](const ShellConfig& config, const nlohmann::json&, CommandContext&) -> CommandAnswer {
        return {true, std::string(config.version)};
      }},
     {"opener.open_url", "opener:default", open_url},
     {"opener.reveal_file", "opener:default", reveal_file},
+    {"station.report", "station:default", report_station},
+    {"station.keep_serves", "station:default", keep_serves},
+    {"station.kept_serves", "station:default", kept_serves},
 };
 
 CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,
-                          std::string_view name, const nlohmann::json& args, OpenLink open_link) {
+                          std::string_view name, const nlohmann::json& args,
+                          CommandContext& context) {
   if (name == "read_file") return read_file_command(args);
   const auto builtin = std::find_if(kBuiltinCommands.begin(), kBuiltinCommands.end(),
                                     [&](const BuiltinCommand& c) { return c.name == name; });
@@ -74,7 +79,7 @@ CommandAnswer run_command(const ShellConfig& config, std::string_view window_lab
     return failure("Command " + std::string(name) + " not found");
   if (!window_has_permission(config, window_label, builtin->permission))
     return failure("Command " + std::string(name) + " not allowed by ACL");
-  return builtin->run(config, args, open_link);
+  return builtin->run(config, args, context);
 }
 
 }  // namespace kettlebay

@@ -8,17 +8,33 @@
 #include <vector>
 
 #include "opener.h"
-#include "read_file.h"
 #include "shell_config.h"
 
 namespace kettlebay {
+
+// A command's answer: success or failure, with one JSON value.
+struct CommandAnswer {
+  bool ok;
+  nlohmann::json value;
+};
+
+// A failed answer whose value is the error text the page sees.
+inline CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
+
+// What the commands of one web view reach besides their arguments: the
+// desktop opener, and what the station service keeps for the view's pages.
+struct CommandContext {
+  OpenLink open_link = nullptr;
+  nlohmann::json kept_serves = nlohmann::json::array();
+};
 
 // A built-in service operation, the permission set that grants it, and what
 // it does.
 struct BuiltinCommand {
   std::string_view name;
   std::string_view permission;
-  CommandAnswer (*run)(const ShellConfig& config, const nlohmann::json& args, OpenLink open_link);
+  CommandAnswer (*run)(const ShellConfig& config, const nlohmann::json& args,
+                       CommandContext& context);
 };
 
 // Every built-in operation of the shell. An operation whose permission set
@@ -28,6 +44,7 @@ extern const std::vector<BuiltinCommand> kBuiltinCommands;
 // Runs one command for the window `window_label`. `read_file` needs no
 // permission; built-ins need their set; any other name is not found.
 CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,
-                          std::string_view name, const nlohmann::json& args, OpenLink open_link);
+                          std::string_view name, const nlohmann::json& args,
+                          CommandContext& context);
 
 }  // namespace kettlebay

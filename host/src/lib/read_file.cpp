@@ -1,6 +1,7 @@
 #include "read_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +13,7 @@ namespace kettlebay {
 namespace {
 
 constexpr const char* kArgsPrefix = "invalid args `path` for command `read_file`: ";
-
-CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
+constexpr const char* kTooLarge = "file is larger than the limit of 16 MiB";
 
 CommandAnswer os_failure(int error) {
   return failure(std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")");
@@ -59,10 +59,21 @@ CommandAnswer read_text_file(const std::string& path) {
   // event loop; regular files read the same either way.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return os_failure(errno);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<uint64_t>(info.st_size) > kReadFileLimit) {
+    close(fd);
+    return failure(kTooLarge);
+  }
 
+  // A device or a file that keeps growing is read only up to the limit.
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
+    if (bytes.size() > kReadFileLimit) {
+      close(fd);
+      return failure(kTooLarge);
+    }
     const ssize_t count = read(fd, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {

@@ -4,13 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace kettlebay {
+#include "commands.h"
 
-// A command's answer: success or failure, with one JSON value.
-struct CommandAnswer {
-  bool ok;
-  nlohmann::json value;
-};
+namespace kettlebay {
 
 // Describes a JSON value as argument errors name it: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "string \"a\"",
@@ -21,7 +17,12 @@ std::string describe_json_type(const nlohmann::json& value);
 // is resolved against the process's working directory.
 CommandAnswer read_file_command(const nlohmann::json& args);
 
-// Reads the file at `path` whole, as UTF-8 text.
+// The largest file read_file reads: far above any station configuration,
+// and far below what would strain the host.
+inline constexpr uint64_t kReadFileLimit = 16 * 1024 * 1024;
+
+// Reads the file at `path` whole, as UTF-8 text; a file or device that holds
+// more than kReadFileLimit bytes is refused.
 CommandAnswer read_text_file(const std::string& path);
 
 }  // namespace kettlebay

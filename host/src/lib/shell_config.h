@@ -42,10 +42,10 @@ struct ShellConfig {
   std::string_view version = "0.1.0";
   std::string_view identifier = "org.kettlebay.Display";
   WindowConfig window;
-  // The page calls none of the services these grant; the application's own
-  // command, read_file, needs no permission.
+  // The page calls the station service only; the application's own command,
+  // read_file, needs no permission.
   std::vector<Capability> capabilities = {
-      {"default", {"main"}, {"core:default", "opener:default"}}};
+      {"default", {"main"}, {"core:default", "opener:default", "station:default"}}};
   std::string icon_png;  // 512x512 RGBA, decompressed from the executable
 };
 

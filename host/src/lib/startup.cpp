@@ -2,23 +2,24 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app_web_view.h"
 #include "main_window.h"
 #include "opener.h"
 #include "shell_config.h"
+#include "single_display.h"
 
 namespace kettlebay {
 namespace {
 
 constexpr int kFatalStatus = 101;
-constexpr size_t kConfigThreadStack = 8 * 1024 * 1024;
+// A web process that keeps dying is not started again for ever: after this
+// many in a minute the host ends, and the station's supervisor takes over.
+constexpr int kWebRestartsPerMinute = 3;
 
 int fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -29,20 +30,11 @@ int run_failed(const char* description) {
   return fatal(std::string("error while running kettlebay application: ") + description);
 }
 
-struct ConfigJob {
-  ShellConfig config;
-  bool ok = false;
-};
-
-void* build_config_thread(void* job_ptr) {
-  auto* job = static_cast<ConfigJob*>(job_ptr);
-  job->ok = build_shell_config(&job->config);
-  return nullptr;
-}
-
 struct Running {
   GtkWidget* window = nullptr;
   const char* failure = nullptr;
+  gint64 restarts[kWebRestartsPerMinute] = {};  // monotonic times of the latest restarts
+  int next_restart = 0;
 };
 
 gboolean on_stop_signal(gpointer running_ptr) {
@@ -52,15 +44,26 @@ gboolean on_stop_signal(gpointer running_ptr) {
   return G_SOURCE_CONTINUE;
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+// The page starts again in a fresh web process inside the same window: the
+// board comes back from the server's next snapshot, and the serve notices
+// that were waiting for a link are still with the host.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer running_ptr) {
   auto* running = static_cast<Running*>(running_ptr);
-  // Without its web process the window would stay blank for the rest of the
-  // service; ending with the failure status lets the supervisor start it again.
-  running->failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+  const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                          ? "the web process exceeded its memory limit"
                          : "the web process ended unexpectedly";
-  gtk_main_quit();
+  const gint64 now = g_get_monotonic_time();
+  gint64& oldest = running->restarts[running->next_restart];
+  if (oldest != 0 && now - oldest < 60 * G_USEC_PER_SEC) {
+    running->failure = what;
+    gtk_main_quit();
+    return;
+  }
+  oldest = now;
+  running->next_restart = (running->next_restart + 1) % kWebRestartsPerMinute;
+  std::fprintf(stderr, "kettlebay: %s; starting the page again\n", what);
+  load_start_page(view);
 }
 
 void on_window_destroyed(GtkWidget*, gpointer running_ptr) {
@@ -71,40 +74,30 @@ void on_window_destroyed(GtkWidget*, gpointer running_ptr) {
 }  // namespace
 
 int run() {
-  // 1. The shell: the toolkit and its connection to the display.
   if (!gtk_init_check(nullptr, nullptr)) return run_failed("cannot open display");
+  const std::string display = gdk_display_get_name(gdk_display_get_default());
+  if (!claim_display(display)) {
+    std::fprintf(stderr, "kettlebay: a display already runs on the X display %s; this one ends\n",
+                 display.c_str());
+    return kAlreadyRunningStatus;
+  }
 
-  // 2-3. The opener and the command handler (the bridge) are installed in
-  // the web view as it is made, in step 5.
+  ShellConfig config;
+  if (!build_shell_config(&config)) return fatal("failed to create the generated configuration");
 
-  // 4. The configuration, on a thread of its own whose stack is large
-  // enough for decompressing the embedded data.
-  ConfigJob job;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kConfigThreadStack);
-  pthread_t thread;
-  const int error = pthread_create(&thread, &attr, build_config_thread, &job);
-  pthread_attr_destroy(&attr);
-  if (error)
-    return fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
-  pthread_join(thread, nullptr);
-  if (!job.ok) return fatal("failed to create the generated configuration");
-
-  // 5. The window `main` with its web view, then the start page. The
-  // identifier names the window's class, which desktops match to the
-  // installed desktop entry of the same name.
-  g_set_prgname(std::string(job.config.identifier).c_str());
+  // The window `main` with its web view, which carries the bridge and the
+  // opener, then the start page. The identifier names the window's class,
+  // which desktops match to the installed desktop entry of the same name.
+  g_set_prgname(std::string(config.identifier).c_str());
   Running running;
-  WebKitWebView* view = create_app_web_view(job.config, open_with_default_handler);
-  running.window = create_main_window(job.config, view);
+  WebKitWebView* view = create_app_web_view(config, open_with_default_handler);
+  running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
   load_start_page(view);
 
-  // 6. The event loop, until the window is gone.
   gtk_main();
   g_source_remove(term);
   g_source_remove(intr);
