@@ -21,7 +21,7 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/kettlebay/c
   fail "the station configuration is not a conffile"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6 $7 $8}')
-for path in ./usr/bin/kettlebay ./usr/bin/kettlebay-simulator \
+for path in ./usr/bin/kettlebay ./usr/bin/kettlebay-station ./usr/bin/kettlebay-simulator \
     ./usr/share/icons/hicolor/512x512/apps/org.kettlebay.Display.png \
     ./usr/share/applications/org.kettlebay.Display.desktop \
     ./etc/xdg/autostart/org.kettlebay.Display.desktop \
@@ -61,11 +61,13 @@ sed -i "s/\"ServerWSPort\": *\"[0-9]*\"/\"ServerWSPort\": \"$port\"/" /etc/kettl
 dpkg -i --force-confold "$deb" >/dev/null
 grep -q "\"$port\"" /etc/kettlebay/config.json || fail "the upgrade replaced the configuration"
 
-# Every way of starting the display starts it in the station folder.
+# Every way of starting the display starts it in the station folder, under
+# the supervision script.
 unit=/usr/lib/systemd/user/kettlebay.service
 folder=$(sed -n 's/^WorkingDirectory=//p' $unit)
 command=$(sed -n 's/^ExecStart=//p' $unit)
 grep -qx "Restart=on-failure" $unit || fail "the unit does not restart on failure"
+[ "$command" = /usr/bin/kettlebay-station ] || fail "the unit runs $command, not the supervision"
 for entry in /usr/share/applications/org.kettlebay.Display.desktop \
              /etc/xdg/autostart/org.kettlebay.Display.desktop; do
   grep -qx "Path=$folder" "$entry" || fail "$entry does not start in $folder"
@@ -76,12 +78,31 @@ done
 
 /usr/bin/kettlebay-simulator --port "$port" --rate 0 >"$scratch/simulator.log" 2>&1 &
 simulator=$!
+connected() { grep -c "station 1: display connected (type kvs)" "$scratch/simulator.log" || true; }
+wait_connected() {
+  for _ in $(seq 200); do
+    [ "$(connected)" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the installed display did not connect ($1): $(cat "$scratch/simulator.log" "$scratch/display.log")"
+}
+# As the autostart entry starts it.
 (cd "$folder" && exec $command) >"$scratch/display.log" 2>&1 &
 display=$!
-for _ in $(seq 200); do
-  grep -q "display connected" "$scratch/simulator.log" && break
-  sleep 0.1
-done
-grep -q "station 1: display connected (type kvs)" "$scratch/simulator.log" ||
-  fail "the installed display did not connect: $(cat "$scratch/simulator.log" "$scratch/display.log")"
+wait_connected 1
 echo "installed display connected to the simulator on port $port"
+
+# A crash of the display: the supervision brings it back.
+host=$(pgrep -P "$display" -x kettlebay) || fail "no display under the supervision"
+started=$(date +%s.%N)
+kill -9 "$host"
+wait_connected 2
+echo "killed display back and connected after $(awk "BEGIN {print $(date +%s.%N) - $started}") s"
+# Stopping the supervision (as a logout does) ends the display with it.
+host=$(pgrep -P "$display" -x kettlebay) || fail "no display under the supervision"
+kill "$display"
+wait "$display" 2>/dev/null || true
+display=""
+sleep 0.5
+kill -0 "$host" 2>/dev/null && fail "the display outlived its supervision"
+exit 0

@@ -23,6 +23,7 @@ Process::Process(const std::vector<std::string>& argv, const std::string& direct
   args.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
+    setpgid(0, 0);  // a group of its own, so that what it starts ends with it
     dup2(output_fd, STDOUT_FILENO);
     dup2(output_fd, STDERR_FILENO);
     for (const std::string& name : unset) unsetenv(name.c_str());
@@ -33,10 +34,8 @@ Process::Process(const std::vector<std::string>& argv, const std::string& direct
 }
 
 Process::~Process() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (pid_ > 0) kill(-pid_, SIGKILL);
+  if (pid_ > 0 && !reaped_) waitpid(pid_, nullptr, 0);
   unlink(output_file_.c_str());
 }
 

@@ -17,7 +17,7 @@ class Process {
   // display with no display). Standard output and error go to one file.
   Process(const std::vector<std::string>& argv, const std::string& directory,
           const std::vector<std::string>& unset = {});
-  ~Process();  // kills the process if it still runs
+  ~Process();  // kills the process, and every process it started, if they still run
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 

@@ -1,140 +1,18 @@
 // The built display against the built production-server simulator, as a
 // kitchen runs them: orders arrive, a real click serves one, and the display
 // comes back by itself when the server restarts.
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "eventually.h"
-#include "process.h"
-#include "screen.h"
-#include "x11_window.h"
+#include "kitchen.h"
 
 namespace kettlebay::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// Board areas of the first two cards' item areas, and the footer line.
-constexpr int kFirstCard[] = {20, 40, 480, 60};
-constexpr int kSecondCard[] = {510, 40, 970, 60};
-
-class Kitchen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(x11_.display()) << "no X display";
-    char dir[] = "/tmp/kettlebay-kitchen-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    station_ = dir;
-    fs::create_directories(station_ + "/host");
-    fs::create_directories(station_ + "/src");
-    port_ = free_port();
-    std::ofstream(station_ + "/src/config.json")
-        << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_ << "\"}";
-  }
-  void TearDown() override {
-    display_.reset();
-    simulator_.reset();
-    fs::remove_all(station_);
-  }
-
-  void start_simulator(const std::string& scenario) {
-    const std::string file = station_ + "/scenario-" + std::to_string(++scenarios_) + ".jsonl";
-    std::ofstream(file) << scenario;
-    start_simulator_with({"--scenario", file});
-  }
-  void start_simulator_with(std::vector<std::string> args) {
-    args.insert(args.begin(), {KETTLEBAY_SIMULATOR, "--port", std::to_string(port_)});
-    simulator_ = std::make_unique<Process>(args, station_);
-    ASSERT_TRUE(eventually(
-        [&] { return simulator_->output().find("listening") != std::string::npos; }, 10000))
-        << simulator_->output();
-  }
-  void start_display() {
-    display_ = std::make_unique<Process>(std::vector<std::string>{KETTLEBAY_EXECUTABLE},
-                                         station_ + "/host");
-    const auto found = x11_.wait_for_window("Kettlebay", 20000);
-    ASSERT_TRUE(found) << display_->output();
-    window_ = *found;
-  }
-  // Waits until the screen satisfies `check`, keeping the last capture.
-  bool screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
-    return eventually(
-        [&] {
-          shot_.reset(x11_.capture(window_));
-          return check(shot_.get());
-        },
-        timeout_ms);
-  }
-  static int white_in(cairo_surface_t* shot, const int (&area)[4]) {
-    return count_pixels(shot, kWhite, area[0], area[1], area[2], area[3]);
-  }
-  static bool online(cairo_surface_t* shot) {
-    return count_pixels(shot, kLimeGreen, 150, 738, 1024, 768) > 20;
-  }
-  static bool offline(cairo_surface_t* shot) {
-    return count_pixels(shot, kRed, 150, 738, 1024, 768) > 50;
-  }
-
-  X11 x11_;
-  std::string station_;
-  int port_ = 0;
-  int scenarios_ = 0;
-  std::unique_ptr<Process> simulator_;
-  std::unique_ptr<Process> display_;
-  Window window_ = 0;
-  Screenshot shot_ = adopt_screenshot(nullptr);
-};
-
-std::string order_line(int at, int number, const std::string& hash, const std::string& status,
-                       int age = 0) {
-  return R"({"at": )" + std::to_string(at) + R"(, "order": {"number": )" + std::to_string(number) +
-         R"(, "hash": ")" + hash + R"(", "status": ")" + status + R"(", "age": )" +
-         std::to_string(age) + R"(, "items": {"Fries": [{}, {}]}}})" + "\n";
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-// Clicks the first grey button of the bar, Serve, in its middle.
-void click_serve(X11& x11, Window window, cairo_surface_t* shot) {
-  int row = -1;
-  for (int y = 660; y < 738 && row < 0; ++y)
-    if (pixel_at(shot, 400, y) == kGrey) row = y + 10;
-  ASSERT_GE(row, 0) << "no button bar";
-  int first = -1, last = -1;
-  for (int x = 300; x < 1024; ++x) {
-    if (pixel_at(shot, x, row) == kGrey) {
-      if (first < 0) first = x;
-      last = x;
-    } else if (last >= 0 && x - last > 3) {
-      break;
-    }
-  }
-  x11.click(window, (first + last) / 2, row);
-}
 
 TEST_F(Kitchen, AClickOnServeTakesTheOrderOffAndTellsTheServer) {
   start_simulator(order_line(0, 101, "feed01", "Total"));

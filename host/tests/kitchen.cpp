@@ -1,0 +1,121 @@
+#include "kitchen.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "eventually.h"
+
+namespace kettlebay::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+void Kitchen::SetUp() {
+  ASSERT_TRUE(x11_.display()) << "no X display";
+  char dir[] = "/tmp/kettlebay-kitchen-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  station_ = dir;
+  fs::create_directories(station_ + "/host");
+  fs::create_directories(station_ + "/src");
+  port_ = free_port();
+  std::ofstream(station_ + "/src/config.json")
+      << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_ << "\"}";
+}
+
+void Kitchen::TearDown() {
+  display_.reset();
+  simulator_.reset();
+  fs::remove_all(station_);
+}
+
+void Kitchen::start_simulator(const std::string& scenario) {
+  const std::string file = station_ + "/scenario-" + std::to_string(++scenarios_) + ".jsonl";
+  std::ofstream(file) << scenario;
+  start_simulator_with({"--scenario", file});
+}
+
+void Kitchen::start_simulator_with(std::vector<std::string> args) {
+  args.insert(args.begin(), {KETTLEBAY_SIMULATOR, "--port", std::to_string(port_)});
+  simulator_ = std::make_unique<Process>(args, station_);
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("listening") != std::string::npos; }, 10000))
+      << simulator_->output();
+}
+
+void Kitchen::start_display(const std::string& program) {
+  display_ = std::make_unique<Process>(std::vector<std::string>{program}, station_ + "/host");
+  const auto found = x11_.wait_for_window("Kettlebay", 20000);
+  ASSERT_TRUE(found) << display_->output();
+  window_ = *found;
+}
+
+bool Kitchen::screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
+  return eventually(
+      [&] {
+        shot_.reset(x11_.capture(window_));
+        return check(shot_.get());
+      },
+      timeout_ms);
+}
+
+int Kitchen::white_in(cairo_surface_t* shot, const int (&area)[4]) {
+  return count_pixels(shot, kWhite, area[0], area[1], area[2], area[3]);
+}
+
+bool Kitchen::online(cairo_surface_t* shot) {
+  return count_pixels(shot, kLimeGreen, 150, 738, 1024, 768) > 20;
+}
+
+bool Kitchen::offline(cairo_surface_t* shot) {
+  return count_pixels(shot, kRed, 150, 738, 1024, 768) > 50;
+}
+
+std::string order_line(int at, int number, const std::string& hash, const std::string& status,
+                       int age) {
+  return R"({"at": )" + std::to_string(at) + R"(, "order": {"number": )" + std::to_string(number) +
+         R"(, "hash": ")" + hash + R"(", "status": ")" + status + R"(", "age": )" +
+         std::to_string(age) + R"(, "items": {"Fries": [{}, {}]}}})" + "\n";
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+void click_serve(X11& x11, Window window, cairo_surface_t* shot) {
+  int row = -1;
+  for (int y = 660; y < 738 && row < 0; ++y)
+    if (pixel_at(shot, 400, y) == kGrey) row = y + 10;
+  ASSERT_GE(row, 0) << "no button bar";
+  int first = -1, last = -1;
+  for (int x = 300; x < 1024; ++x) {
+    if (pixel_at(shot, x, row) == kGrey) {
+      if (first < 0) first = x;
+      last = x;
+    } else if (last >= 0 && x - last > 3) {
+      break;
+    }
+  }
+  x11.click(window, (first + last) / 2, row);
+}
+
+}  // namespace kettlebay::testing

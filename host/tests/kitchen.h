@@ -1,0 +1,58 @@
+// The built display and the built production-server simulator in a station
+// folder of their own, as a kitchen runs them, watched on the X display.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "screen.h"
+#include "x11_window.h"
+
+namespace kettlebay::testing {
+
+// Board areas of the first two cards' item areas.
+inline constexpr int kFirstCard[] = {20, 40, 480, 60};
+inline constexpr int kSecondCard[] = {510, 40, 970, 60};
+
+class Kitchen : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The simulator on the station's port, playing `scenario` (JSON lines),
+  // or with the options given.
+  void start_simulator(const std::string& scenario);
+  void start_simulator_with(std::vector<std::string> args);
+  // The display (or `program`, which starts it) in the station's host
+  // folder; waits for its window.
+  void start_display(const std::string& program = KETTLEBAY_EXECUTABLE);
+  // Waits until the screen satisfies `check`, keeping the last capture.
+  bool screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms);
+
+  static int white_in(cairo_surface_t* shot, const int (&area)[4]);
+  static bool online(cairo_surface_t* shot);
+  static bool offline(cairo_surface_t* shot);
+
+  X11 x11_;
+  std::string station_;
+  int port_ = 0;
+  int scenarios_ = 0;
+  std::unique_ptr<Process> simulator_;
+  std::unique_ptr<Process> display_;
+  Window window_ = 0;
+  Screenshot shot_ = adopt_screenshot(nullptr);
+};
+
+// One scenario line: order `number` with identity `hash` and two fries.
+std::string order_line(int at, int number, const std::string& hash, const std::string& status,
+                       int age = 0);
+int count_of(const std::string& text, const std::string& part);
+// Clicks the first grey button of the bar, Serve, in its middle.
+void click_serve(X11& x11, Window window, cairo_surface_t* shot);
+
+}  // namespace kettlebay::testing

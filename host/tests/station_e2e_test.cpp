@@ -1,0 +1,228 @@
+// A station living for weeks: processes that crash, a copy started twice, a
+// configuration that cannot be used. The built display and simulator, and the
+// supervision script as installed.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "eventually.h"
+#include "kitchen.h"
+
+namespace kettlebay::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The child of `parent` whose command name starts with `name`, or -1.
+pid_t child_named(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t ppid = 0;
+    if (!(stat >> pid >> comm >> state >> ppid) || ppid != parent) continue;
+    if (comm.rfind("(" + name, 0) == 0) return std::stoi(pid);
+  }
+  return -1;
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class Station : public Kitchen {
+ protected:
+  bool board_with_cards(int timeout_ms) {
+    return screen_shows(
+        [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; },
+        timeout_ms);
+  }
+};
+
+TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
+  const std::string orders = order_line(0, 1, "w1", "Total") + order_line(0, 2, "w2", "Total") +
+                             order_line(0, 3, "w3", "Total");
+  start_simulator(orders);
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+
+  // Killed with the server there: the same window shows the board again.
+  pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  auto killed = Clock::now();
+  kill(web, SIGKILL);
+  ASSERT_TRUE(eventually([&] { return child_named(display_->pid(), "WebKitWebProces") > 0 &&
+                                      child_named(display_->pid(), "WebKitWebProces") != web; },
+                         5000));
+  // The new page links again and draws the server's board.
+  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 3 active") == 2; },
+                         10000))
+      << simulator_->output();
+  ASSERT_TRUE(board_with_cards(10000));
+  std::printf("web process killed: board back, online, after %.2f s\n", seconds_since(killed));
+  EXPECT_NE(display_->output().find("the web process ended unexpectedly; starting the page again"),
+            std::string::npos);
+
+  // The server goes; two serves wait for it; then the web process dies.
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(5000);
+  ASSERT_TRUE(screen_shows(offline, 10000));
+  click_serve(x11_, window_, shot_.get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000));
+  web = child_named(display_->pid(), "WebKitWebProces");
+  kill(web, SIGKILL);
+  ASSERT_TRUE(eventually([&] { return child_named(display_->pid(), "WebKitWebProces") != web; },
+                         5000));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  // The server comes back with the three orders: the two serves reach it
+  // once each, and only the third order is on the board.
+  start_simulator(orders);
+  ASSERT_TRUE(eventually(
+      [&] {
+        const std::string log = simulator_->output();
+        return count_of(log, "serve [w1] after") + count_of(log, "serve [w2] after") == 2;
+      },
+      40000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+      },
+      10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string log = simulator_->output();
+  EXPECT_EQ(count_of(log, "serve [w1]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [w2]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [w3]"), 0) << log;
+}
+
+TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
+  start_simulator(order_line(0, 1, "n1", "Total"));
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  const pid_t network = child_named(display_->pid(), "WebKitNetworkPr");
+  ASSERT_GT(network, 0);
+  const auto killed = Clock::now();
+  kill(network, SIGKILL);
+  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; },
+                         20000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(board_with_cards(10000));
+  std::printf("network process killed: board back, online, after %.2f s\n",
+              seconds_since(killed));
+}
+
+TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose) {
+  start_simulator(order_line(0, 1, "s1", "Total"));
+  start_display(KETTLEBAY_STATION_SCRIPT);
+  ASSERT_TRUE(board_with_cards(20000));
+
+  const pid_t host = child_named(display_->pid(), "kettlebay");
+  ASSERT_GT(host, 0);
+  const auto killed = Clock::now();
+  kill(host, SIGKILL);
+  ASSERT_TRUE(eventually(
+      [&] {
+        const pid_t next = child_named(display_->pid(), "kettlebay");
+        return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
+      },
+      10000))
+      << display_->output();
+  window_ = x11_.windows_named("Kettlebay")[0];
+  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; },
+                         10000));
+  ASSERT_TRUE(board_with_cards(10000));
+  const double back = seconds_since(killed);
+  std::printf("main process killed: board back, online, after %.2f s\n", back);
+  EXPECT_LT(back, 5.0);
+  EXPECT_NE(display_->output().find("starting it again in 1 s"), std::string::npos)
+      << display_->output();
+
+  // Closed on purpose: the supervision ends too, and nothing comes back.
+  x11_.request_close(window_);
+  EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0)) << display_->output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(x11_.windows_named("Kettlebay").empty());
+}
+
+TEST_F(Station, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
+  start_simulator(order_line(0, 1, "t1", "Total"));
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+
+  Process second({KETTLEBAY_EXECUTABLE}, station_ + "/host");
+  EXPECT_EQ(second.wait_exit(10000), std::optional<int>(3));
+  EXPECT_NE(second.output().find("a display already runs on the X display"), std::string::npos)
+      << second.output();
+  // So does a second supervised start: it does not spin.
+  Process supervised({KETTLEBAY_STATION_SCRIPT}, station_ + "/host");
+  EXPECT_EQ(supervised.wait_exit(10000), std::optional<int>(0));
+  EXPECT_NE(supervised.output().find("a display already runs on this screen"), std::string::npos);
+
+  EXPECT_EQ(x11_.windows_named("Kettlebay").size(), 1u);
+  EXPECT_TRUE(board_with_cards(2000));
+  EXPECT_EQ(count_of(simulator_->output(), "+ station 1: display connected"), 1)
+      << simulator_->output() << display_->output();
+  EXPECT_FALSE(display_->wait_exit(0));
+}
+
+TEST_F(Station, EveryConfigurationThatCannotBeUsedSaysWhyOnStandardError) {
+  const std::string file = station_ + "/src/config.json";
+  const std::string prefix = "kettlebay: station configuration ../src/config.json: ";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string line;
+  };
+  const auto write = [file](const std::string& text) {
+    return [file, text] {
+      fs::remove(file);
+      std::ofstream(file) << text;
+    };
+  };
+  const Case cases[] = {
+      {"missing", [file] { fs::remove(file); },
+       prefix + "Failed to read file: No such file or directory (os error 2)"},
+      {"empty", write(""), prefix + "Failed to read file: SyntaxError: JSON Parse error"},
+      {"not JSON", write("{\"KVSNum\": 1,"), prefix + "Failed to read file: SyntaxError"},
+      {"byte order mark", write("\xEF\xBB\xBF{\"KVSNum\": 1}"),
+       prefix + "Failed to read file: SyntaxError"},
+      {"not an object", write("[1, 2]"), prefix + "no server link to ws://undefined:undefined"},
+      {"a number", write("42"), prefix + "not a JSON object"},
+      {"port of the wrong type", write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": [1, 2]})"),
+       prefix + "no server link to ws://127.0.0.1:1,2?type=kvs&id=1: SyntaxError"},
+      {"a FIFO", [file] { fs::remove(file); mkfifo(file.c_str(), 0600); },
+       prefix + "Failed to read file: SyntaxError: JSON Parse error"},
+      {"an endless device", [file] { fs::remove(file); fs::create_symlink("/dev/zero", file); },
+       prefix + "Failed to read file: file is larger than the limit of 16 MiB"},
+      {"over the limit", write(std::string(16 * 1024 * 1024 + 1, ' ')),
+       prefix + "Failed to read file: file is larger than the limit of 16 MiB"},
+      {"no server", write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" +
+                          std::to_string(port_) + "\"}"),
+       "kettlebay: ws://127.0.0.1:" + std::to_string(port_) + "?type=kvs&id=1: cannot connect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    start_display();
+    EXPECT_TRUE(eventually(
+        [&] { return display_->output().find(c.line) != std::string::npos; }, 10000))
+        << display_->output();
+    // The screen stays as it is: offline, and nothing else said about it.
+    EXPECT_TRUE(screen_shows(offline, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(count_of(display_->output(), "kettlebay: "), 1) << display_->output();
+    display_->signal(SIGTERM);
+    EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0));
+  }
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
