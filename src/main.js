@@ -185,25 +185,32 @@ function renderOrder(order, position, parts = BOARD_CARD) {
     return card;
 }
 
+// Returns a function that runs `work` once through `schedule`, however often
+// it is called before then.
+function coalesced(schedule, work) {
+    let scheduled = false;
+    return () => {
+        if (scheduled) {
+            return;
+        }
+        scheduled = true;
+        schedule(() => {
+            scheduled = false;
+            work();
+        });
+    };
+}
+
 // Whether lines are cut is known only once the cards are laid out: that is
 // done once before the next frame, however many redraws come before it, so
 // that a flood of updates never lays the board out once per update.
-let cutMarksScheduled = false;
-
-function scheduleCutMarks() {
-    if (cutMarksScheduled) {
-        return;
+const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
+    const board = document.getElementById('ordersContainer');
+    const recalledBox = document.getElementById('recalledOrder');
+    for (const card of [...board.children, ...recalledBox.children]) {
+        markCutLines(card);
     }
-    cutMarksScheduled = true;
-    requestAnimationFrame(() => {
-        cutMarksScheduled = false;
-        const board = document.getElementById('ordersContainer');
-        const recalledBox = document.getElementById('recalledOrder');
-        for (const card of [...board.children, ...recalledBox.children]) {
-            markCutLines(card);
-        }
-    });
-}
+});
 
 // A card on screen whose item lines do not all fit keeps its header and
 // footer; the lines that do not fit whole, with their modifiers, are hidden,
@@ -752,20 +759,11 @@ function reportStation(text) {
 // The host keeps the notices that wait for a link, so that a new page after
 // a crash of the web process can still send them; it writes no file. Many
 // changes in one go are handed over once, at the end.
-let keepScheduled = false;
-
-function keepUnsentServes() {
-    if (keepScheduled) {
-        return;
-    }
-    keepScheduled = true;
-    queueMicrotask(() => {
-        keepScheduled = false;
-        const serves = pendingServes.filter(serve => serve.sentOn === null)
-            .map(serve => ({ text: serve.text, orderId: serve.orderId }));
-        invoke('station.keep_serves', { serves }).catch(() => {});
-    });
-}
+const keepUnsentServes = coalesced(callback => queueMicrotask(callback), () => {
+    const serves = pendingServes.filter(serve => serve.sentOn === null)
+        .map(serve => ({ text: serve.text, orderId: serve.orderId }));
+    invoke('station.keep_serves', { serves }).catch(() => {});
+});
 
 async function takeKeptServes() {
     try {

@@ -4,8 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "eventually.h"
 
@@ -65,6 +68,17 @@ void Kitchen::start_display(const std::string& program) {
   const auto found = x11_.wait_for_window("Kettlebay", 20000);
   ASSERT_TRUE(found) << display_->output();
   window_ = *found;
+}
+
+void Kitchen::serve_two_with_the_server_gone() {
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(5000);
+  ASSERT_TRUE(screen_shows(offline, 10000));
+  click_serve(x11_, window_, shot_.get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000))
+      << "the serves did not take the cards off";
 }
 
 bool Kitchen::screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {

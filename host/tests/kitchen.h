@@ -31,6 +31,9 @@ class Kitchen : public ::testing::Test {
   // The display (or `program`, which starts it) in the station's host
   // folder; waits for its window.
   void start_display(const std::string& program = KETTLEBAY_EXECUTABLE);
+  // Kills the simulator, then serves the first two orders while nothing
+  // listens: their cards go at once.
+  void serve_two_with_the_server_gone();
   // Waits until the screen satisfies `check`, keeping the last capture.
   bool screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms);
 

@@ -69,16 +69,8 @@ TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
       [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
   ASSERT_TRUE(eventually(
       [&] { return simulator_->output().find("raw frame") != std::string::npos; }, 10000));
-  simulator_->signal(SIGKILL);
-  simulator_->wait_exit(5000);
-  ASSERT_TRUE(screen_shows(offline, 10000));
-
-  // Two serves while nothing listens; the cards go at once.
-  click_serve(x11_, window_, shot_.get());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000))
-      << "the serves did not take the cards off";
+  // Two serves while nothing listens.
+  serve_two_with_the_server_gone();
 
   // Connections are refused for a while, then a server with another state
   // comes: the three orders and a fourth. It sends its snapshot before it

@@ -68,13 +68,7 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
             std::string::npos);
 
   // The server goes; two serves wait for it; then the web process dies.
-  simulator_->signal(SIGKILL);
-  simulator_->wait_exit(5000);
-  ASSERT_TRUE(screen_shows(offline, 10000));
-  click_serve(x11_, window_, shot_.get());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000));
+  serve_two_with_the_server_gone();
   web = child_named(display_->pid(), "WebKitWebProces");
   kill(web, SIGKILL);
   ASSERT_TRUE(eventually([&] { return child_named(display_->pid(), "WebKitWebProces") != web; },
