@@ -38,9 +38,10 @@ const MODIFIER_SEPARATOR = '||';
 const REFUSAL_FLASH_MS = 1800;
 const SOUND_VOLUME = 0.2;
 
-// Interval ids of the card timers of the cards on screen. A redraw stops
-// them all before it builds new cards, so at most five ever run.
-let cardTimers = [];
+// The refreshers of the cards on screen, run by the tick once a second. A
+// redraw drops them all before it builds new cards: a card that left the
+// screen is never refreshed again.
+let cardRefreshers = [];
 
 // ---- Order record timers -------------------------------------------------
 
@@ -113,8 +114,7 @@ const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'r
 function render() {
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
-    cardTimers.forEach(clearInterval);
-    cardTimers = [];
+    cardRefreshers = [];
     board.replaceChildren();
     recalledBox.replaceChildren();
 
@@ -179,7 +179,7 @@ function renderOrder(order, position, parts = BOARD_CARD) {
         }
     };
     refresh();
-    cardTimers.push(setInterval(refresh, 1000));
+    cardRefreshers.push(refresh);
 
     card.append(header, content, footer);
     return card;
@@ -306,6 +306,20 @@ function updateFooter() {
     }
     document.getElementById('avgTimes').textContent =
         secondsText(mean(servedTimesThisHour)) + ' / ' + secondsText(mean(hourlyAverages));
+}
+
+// One timer, at every turn of the wall-clock second, refreshes the cards'
+// seconds, the clock and the footer together: the view repaints once a
+// second rather than once for each of them.
+function tickEverySecond() {
+    updateSystemClock();
+    updateFooter();
+    cardRefreshers.forEach(refresh => refresh());
+    scheduleTick();
+}
+
+function scheduleTick() {
+    setTimeout(tickEverySecond, 1000 - Date.now() % 1000);
 }
 
 function updateSystemClock() {
@@ -792,8 +806,7 @@ function start() {
     document.addEventListener('keydown', handleKey);
     connectSocket();
     updateSystemClock();
-    setInterval(updateSystemClock, 1000);
-    setInterval(updateFooter, 1000);
+    scheduleTick();
 }
 
 start();

@@ -195,19 +195,40 @@ TEST_F(Board, DrawsTheRecalledCardInItsOwnColours) {
   EXPECT_EQ(eval("return document.querySelector('.recalled-footer').style.backgroundColor"), "red");
 }
 
-TEST_F(Board, KeepsOneTimerPerCardHoweverManyRedraws) {
-  // Nine active orders and a recalled one: five cards, five card timers, plus
-  // the clock and the footer refresh.
+TEST_F(Board, OneTickRefreshesTheCardsOnScreenHoweverManyRedraws) {
+  // Nine active orders and a recalled one: five cards, five refreshers, and
+  // one timer for all of them, the clock and the footer.
   const json timers = run(R"(
     orders = Array.from({length: 9}, (_, i) => order(i, 'Total'));
     orders.forEach(o => o.runningSince = Date.now());
     recalledOrder = order(99, 'Recalled');
     for (let i = 0; i < 200; i++) { selectedIndex = i % 9; render(); }
-    return [__clock.countTimers(), document.querySelectorAll('.order-card, .recalled').length];
+    return [__clock.countTimers(), cardRefreshers.length,
+            document.querySelectorAll('.order-card, .recalled').length];
   )");
-  EXPECT_EQ(timers, json({7, 5}));
-  // Cards that left the board leave no timer behind.
-  EXPECT_EQ(run("orders = []; recalledOrder = null; render(); return __clock.countTimers();"), 2);
+  EXPECT_EQ(timers, json({1, 5, 5}));
+  // Cards that left the board are refreshed no more.
+  EXPECT_EQ(run("orders = []; recalledOrder = null; render(); "
+                "return [__clock.countTimers(), cardRefreshers.length];"),
+            json({1, 0}));
+}
+
+TEST_F(Board, TheSecondsTheClockAndTheFooterChangeTogetherAtTheTurnOfTheSecond) {
+  // The page started on a whole second; an order arrives 300 ms into one.
+  tick(2300);
+  run("orders = [order(1, 'Total')]; orders[0].runningSince = Date.now(); render();");
+  const auto shown = [&] {
+    return eval("return [document.querySelector('.footer-right').textContent, clock.textContent]");
+  };
+  const json at_start = shown();
+  tick(699);
+  EXPECT_EQ(shown(), at_start);
+  // At the turn of the second all change at once; the card's 0.7 s shows 0.
+  tick(1);
+  EXPECT_EQ(shown(), json({"0", "12:00:03"}));
+  tick(1000);
+  EXPECT_EQ(shown(), json({"1", "12:00:04"}));
+  EXPECT_EQ(eval("return __clock.countTimers()"), 1);
 }
 
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {

@@ -112,7 +112,7 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
 
   // Nothing left behind.
   EXPECT_EQ(eval("return [orders.length, recalledOrder, __clock.countTimers()]"),
-            json({0, nullptr, 2}));
+            json({0, nullptr, 1}));
   EXPECT_EQ(eval("return document.body.querySelectorAll('*').length"), skeleton_elements);
   // The history holds the latest 3,000 serves since the snapshot.
   served_since_snapshot.erase(served_since_snapshot.begin(), served_since_snapshot.end() - 3000);
