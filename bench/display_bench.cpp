@@ -1,11 +1,12 @@
 // Starts a display program once and measures it from outside, as a user's
-// machine sees it: time from exec to the first paint of the page (the red
-// offline light in the footer), to the link being open (the simulator's log
-// says so), the proportional set size of the program and every process it
-// started, and their CPU use while idle. Prints one line of figures.
+// machine sees it: time from exec to the first card painted (its header seen
+// on the screen), to the link being open (the simulator's log says so), the
+// memory of the program and every process it started at a given time after
+// exec (proportional set size, resident set size, anonymous memory), and
+// their CPU use while idle with the cards ticking. Prints one line per figure.
 //
-//   display_bench --window TITLE --dir DIR [--log SIMULATOR_LOG] [--settle S]
-//                 [--idle S] -- PROGRAM [ARGS...]
+//   display_bench --window TITLE --dir DIR [--log SIMULATOR_LOG]
+//                 [--memory-at S] [--idle S] -- PROGRAM [ARGS...]
 #include <dirent.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 
 using namespace kettlebay::testing;
 using Clock = std::chrono::steady_clock;
+
+constexpr Pixel kCardHeader{59, 68, 96};
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -61,17 +64,20 @@ std::vector<int> process_tree(int root) {
   return tree;
 }
 
-long pss_kib(const std::vector<int>& tree) {
-  long total = 0;
+struct Memory {
+  long pss = 0, rss = 0, anonymous = 0;  // KiB
+};
+
+Memory memory_kib(const std::vector<int>& tree) {
+  Memory total;
   for (int pid : tree) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
     long value;
     while (rollup >> key) {
-      if (key == "Pss:" && rollup >> value) {
-        total += value;
-        break;
-      }
+      if (key == "Pss:" && rollup >> value) total.pss += value;
+      if (key == "Rss:" && rollup >> value) total.rss += value;
+      if (key == "Anonymous:" && rollup >> value) total.anonymous += value;
       rollup.ignore(1 << 20, '\n');
     }
   }
@@ -97,7 +103,7 @@ std::string read_text(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string title, dir = ".", log;
-  int settle_s = 5, idle_s = 60;
+  int memory_at_s = 30, idle_s = 60;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
     const std::string flag = argv[i];
@@ -108,8 +114,8 @@ int main(int argc, char** argv) {
       dir = value;
     else if (flag == "--log")
       log = value;
-    else if (flag == "--settle")
-      settle_s = std::atoi(value);
+    else if (flag == "--memory-at")
+      memory_at_s = std::atoi(value);
     else if (flag == "--idle")
       idle_s = std::atoi(value);
   }
@@ -118,7 +124,7 @@ int main(int argc, char** argv) {
   if (command.empty() || title.empty() || !x11.display()) {
     std::fprintf(stderr,
                  "usage: display_bench --window TITLE --dir DIR [--log FILE] "
-                 "[--settle S] [--idle S] -- PROGRAM [ARGS...]\n");
+                 "[--memory-at S] [--idle S] -- PROGRAM [ARGS...]\n");
     return 2;
   }
 
@@ -126,17 +132,16 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   Process program(command, dir);
   Window window = 0;
-  double first_paint = -1, link_open = -1;
-  while (since(start) < 60000 && (first_paint < 0 || (!log.empty() && link_open < 0))) {
+  double first_card = -1, link_open = -1;
+  while (since(start) < 60000 && (first_card < 0 || (!log.empty() && link_open < 0))) {
     if (!window) {
       const auto found = x11.windows_named(title);
       if (!found.empty()) window = found.front();
     }
-    if (window && first_paint < 0) {
+    if (window && first_card < 0) {
+      // The first card's header row, in the board's top-left corner.
       Screenshot shot = adopt_screenshot(x11.capture(window));
-      const int height = cairo_image_surface_get_height(shot.get());
-      if (count_pixels(shot.get(), kRed, 150, height - 30, 1024, height) > 50)
-        first_paint = since(start);
+      if (count_pixels(shot.get(), kCardHeader, 15, 15, 485, 35) > 2000) first_card = since(start);
     }
     if (!log.empty() && link_open < 0 &&
         read_text(log).find("display connected", log_start) != std::string::npos)
@@ -144,9 +149,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 
-  std::this_thread::sleep_for(std::chrono::seconds(settle_s));
+  const double wait_ms = memory_at_s * 1000.0 - since(start);
+  if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(long(wait_ms)));
   const std::vector<int> tree = process_tree(program.pid());
-  const long pss = pss_kib(tree);
+  const Memory memory = memory_kib(tree);
   const long ticks_before = cpu_ticks(tree);
   std::this_thread::sleep_for(std::chrono::seconds(idle_s));
   const long ticks_after = cpu_ticks(process_tree(program.pid()));
@@ -154,8 +160,9 @@ int main(int argc, char** argv) {
       idle_s > 0 ? 100.0 * (ticks_after - ticks_before) / sysconf(_SC_CLK_TCK) / idle_s : 0;
 
   std::printf(
-      "first_paint_ms %.0f\nlink_open_ms %.0f\npss_mib %.1f\nidle_cpu_percent %.2f\nprocesses "
-      "%zu\n",
-      first_paint, link_open, pss / 1024.0, cpu_percent, tree.size());
+      "first_card_ms %.0f\nlink_open_ms %.0f\npss_mib %.1f\nrss_mib %.1f\nanon_mib %.1f\n"
+      "idle_cpu_percent %.2f\nprocesses %zu\n",
+      first_card, link_open, memory.pss / 1024.0, memory.rss / 1024.0, memory.anonymous / 1024.0,
+      cpu_percent, tree.size());
   return 0;
 }
