@@ -5,8 +5,11 @@
 // exec (proportional set size, resident set size, anonymous memory), and
 // their CPU use while idle with the cards ticking. Prints one line per figure.
 //
-//   display_bench --window TITLE --dir DIR [--log SIMULATOR_LOG]
-//                 [--memory-at S] [--idle S] -- PROGRAM [ARGS...]
+//   display_bench --dir DIR [--log SIMULATOR_LOG] [--memory-at S] [--idle S]
+//                 -- PROGRAM [ARGS...]
+//
+// Each program runs alone on its own X display, so the screen is the
+// program's window; a browser need not name its window as the others do.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -102,15 +105,13 @@ std::string read_text(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string title, dir = ".", log;
+  std::string dir = ".", log;
   int memory_at_s = 30, idle_s = 60;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
     const std::string flag = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
-    if (flag == "--window")
-      title = value;
-    else if (flag == "--dir")
+    if (flag == "--dir")
       dir = value;
     else if (flag == "--log")
       log = value;
@@ -121,27 +122,24 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> command(argv + i + 1, argv + argc);
   X11 x11;
-  if (command.empty() || title.empty() || !x11.display()) {
+  if (command.empty() || !x11.display()) {
     std::fprintf(stderr,
-                 "usage: display_bench --window TITLE --dir DIR [--log FILE] "
-                 "[--memory-at S] [--idle S] -- PROGRAM [ARGS...]\n");
+                 "usage: display_bench --dir DIR [--log FILE] [--memory-at S] [--idle S] "
+                 "-- PROGRAM [ARGS...]\n");
     return 2;
   }
 
   const size_t log_start = log.empty() ? 0 : read_text(log).size();
   const auto start = Clock::now();
   Process program(command, dir);
-  Window window = 0;
   double first_card = -1, link_open = -1;
   while (since(start) < 60000 && (first_card < 0 || (!log.empty() && link_open < 0))) {
-    if (!window) {
-      const auto found = x11.windows_named(title);
-      if (!found.empty()) window = found.front();
-    }
-    if (window && first_card < 0) {
-      // The first card's header row, in the board's top-left corner.
-      Screenshot shot = adopt_screenshot(x11.capture(window));
-      if (count_pixels(shot.get(), kCardHeader, 15, 15, 485, 35) > 2000) first_card = since(start);
+    if (first_card < 0) {
+      // The first card's header row, near the screen's top-left corner (a
+      // browser places its window and may draw a bar of its own above the
+      // page).
+      Screenshot shot = adopt_screenshot(x11.capture(DefaultRootWindow(x11.display())));
+      if (count_pixels(shot.get(), kCardHeader, 0, 0, 520, 200) > 2000) first_card = since(start);
     }
     if (!log.empty() && link_open < 0 &&
         read_text(log).find("display connected", log_start) != std::string::npos)
