@@ -728,10 +728,11 @@ function fetchFileContents(path) {
 // notices that a page before this one could not send, kept by the host when
 // the web process had to be started again, go out on the first link.
 async function connectSocket() {
-    await takeKeptServes();
     let config;
     try {
-        config = JSON.parse(await fetchFileContents(CONFIG_PATH));
+        // Both host calls at once: the link waits for neither longer than it must.
+        const [text] = await Promise.all([fetchFileContents(CONFIG_PATH), takeKeptServes()]);
+        config = JSON.parse(text);
     } catch (error) {
         console.error('Failed to read file:', error);
         reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
