@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "process.h"
-#include "screen.h"
 #include "x11_window.h"
 
 namespace {
@@ -31,7 +30,20 @@ namespace {
 using namespace kettlebay::testing;
 using Clock = std::chrono::steady_clock;
 
-constexpr Pixel kCardHeader{59, 68, 96};
+// Pixels of a card header's colour (#3b4460) near the screen's top-left
+// corner, where the first card is: a browser places its window and may draw a
+// bar of its own above the page. Only that corner is read, so that looking
+// costs the programs measured little of the machine.
+int card_header_pixels(Display* display) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 520, 200, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  int count = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) == 0x3b4460) ++count;
+  XDestroyImage(image);
+  return count;
+}
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -134,17 +146,11 @@ int main(int argc, char** argv) {
   Process program(command, dir);
   double first_card = -1, link_open = -1;
   while (since(start) < 60000 && (first_card < 0 || (!log.empty() && link_open < 0))) {
-    if (first_card < 0) {
-      // The first card's header row, near the screen's top-left corner (a
-      // browser places its window and may draw a bar of its own above the
-      // page).
-      Screenshot shot = adopt_screenshot(x11.capture(DefaultRootWindow(x11.display())));
-      if (count_pixels(shot.get(), kCardHeader, 0, 0, 520, 200) > 2000) first_card = since(start);
-    }
+    if (first_card < 0 && card_header_pixels(x11.display()) > 2000) first_card = since(start);
     if (!log.empty() && link_open < 0 &&
         read_text(log).find("display connected", log_start) != std::string::npos)
       link_open = since(start);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   const double wait_ms = memory_at_s * 1000.0 - since(start);

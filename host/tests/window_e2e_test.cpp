@@ -60,6 +60,9 @@ TEST_F(DisplayWindow, HasItsTitleFixedSizeAndNoCloseControl) {
   EXPECT_TRUE(motif[0] & kFunctions);
   EXPECT_EQ(motif[1], kFuncMove);
   EXPECT_FALSE(motif[0] & kDecorations);
+
+  // Its icon follows once the window is up.
+  EXPECT_TRUE(eventually([&] { return x11_.has_icon(window_); }, 10000));
 }
 
 TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {

@@ -74,6 +74,13 @@ XSizeHints X11::normal_hints(Window window) {
   return hints;
 }
 
+bool X11::has_icon(Window window) {
+  XWMHints* hints = XGetWMHints(display_, window);
+  const bool icon = hints && (hints->flags & IconPixmapHint);
+  if (hints) XFree(hints);
+  return icon;
+}
+
 std::vector<long> X11::motif_hints(Window window) {
   const Atom atom = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
   Atom type;

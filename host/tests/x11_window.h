@@ -30,6 +30,8 @@ class X11 {
   // Inner size of the window (its content area, without any frame).
   std::pair<int, int> size(Window window);
   XSizeHints normal_hints(Window window);
+  // Whether the window has given the window manager an icon (WM_HINTS).
+  bool has_icon(Window window);
   // The _MOTIF_WM_HINTS fields (flags, functions, decorations, ...), if set.
   std::vector<long> motif_hints(Window window);
 

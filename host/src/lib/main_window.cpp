@@ -17,6 +17,38 @@ GdkPixbuf* load_png(const std::string& png) {
   return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
 }
 
+// The window gets its icon once it shows the board: decoding the 512x512
+// icon and the sizes GTK makes of it for the window manager take about 40 ms,
+// which the page's start need not wait for.
+constexpr guint kIconDelaySeconds = 2;
+
+struct PendingIcon {
+  GtkWidget* window;  // a weak pointer: null once the window is gone
+  const std::string* png;
+};
+
+void set_icon_later(GtkWidget* window, const std::string& png) {
+  auto* pending = new PendingIcon{window, &png};
+  g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&pending->window));
+  g_timeout_add_seconds_full(
+      G_PRIORITY_LOW, kIconDelaySeconds,
+      [](gpointer data) -> gboolean {
+        const auto* pending = static_cast<PendingIcon*>(data);
+        if (!pending->window) return G_SOURCE_REMOVE;
+        if (auto icon = adopt(load_png(*pending->png)))
+          gtk_window_set_icon(GTK_WINDOW(pending->window), icon.get());
+        return G_SOURCE_REMOVE;
+      },
+      pending,
+      [](gpointer data) {
+        auto* pending = static_cast<PendingIcon*>(data);
+        if (pending->window)
+          g_object_remove_weak_pointer(G_OBJECT(pending->window),
+                                       reinterpret_cast<gpointer*>(&pending->window));
+        delete pending;
+      });
+}
+
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
   // Handled here, before the view sees the key, so no page can take it.
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
@@ -85,8 +117,7 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   if (w.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
   if (w.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
-  if (auto icon = adopt(load_png(config.icon_png)))
-    gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  set_icon_later(window, config.icon_png);
   g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), const_cast<WindowConfig*>(&w));
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
