@@ -1,13 +1,15 @@
-// Kitchen display page: display state, board, operator actions, service-time
-// figures, clock, and the link to the production server named by the station
-// configuration.
+// Kitchen display page. Its sections follow the data: the display state, the
+// start, the station configuration, the link that brings the orders, the
+// board that shows them, the operator's actions on them, the serve notices
+// that go back, the service-time figures, and the sounds.
 // Plain page-wide variables and one function per operation; the board is
-// always rebuilt whole by render(), never patched.
+// always rebuilt whole by render(), never patched. All changing state is
+// declared in the first section, with the link's timings; each other section
+// keeps its own constants.
 'use strict';
 
-// ---- Display state -------------------------------------------------------
+// ---- Display state ----------------------------------------------------------
 
-let socket = null;              // the link to the production server
 let orders = [];                // active orders, in board order
 let selectedIndex = 0;          // position in `orders`, may lie past the drawn cards
 let recalledOrder = null;       // a record of ordersHistory shown again by Recall
@@ -15,35 +17,48 @@ let ordersHistory = [];         // served records, oldest first
 let servedTimesThisHour = [];   // service times (ms) recorded in currentHour
 let hourlyAverages = [];        // mean service time (ms) of each closed hour
 let currentHour = new Date().getHours();
-let server = '';
 
-let lateAfterMs = 90000;        // a card's footer turns red from here on; set at start
-let keyMap = null;              // KeyboardEvent.key value -> action name, set at start
-
-let invoke = null;              // hostBridge.invoke, taken once at start
-let refusalPlayer = null;       // the one player of the refusal sound
-
-const MAX_CARDS = 4;
 // Served records kept: enough for Recall and for telling a late "Paid" of a
 // served order from a new order over a whole day of service, without the
 // history growing for as long as the link stays up.
 const MAX_HISTORY = 3000;
-const DEFAULT_LATE_AFTER_SECONDS = 90;
-const NO_MODIFIERS = '__NO_MODIFIERS__';
-// Longer texts from the server are cut on the card: a card shows far less,
-// and laying out megabytes of text would hold up every redraw.
-const MAX_SHOWN_TEXT = 200;
-const MODIFIER_SEPARATOR = '||';
 
-const REFUSAL_FLASH_MS = 1800;
-const SOUND_VOLUME = 0.2;
+let invoke = null;              // hostBridge.invoke, taken once at start
+let refusalPlayer = null;       // the one player of the refusal sound
+let lateAfterMs = 90000;        // a card's footer turns red from here on; set at start
+let keyMap = null;              // KeyboardEvent.key value -> action name, set at start
 
 // The refreshers of the cards on screen, run by the tick once a second. A
 // redraw drops them all before it builds new cards: a card that left the
 // screen is never refreshed again.
 let cardRefreshers = [];
 
-// ---- Order record timers -------------------------------------------------
+// The link to the production server, with the timings it keeps to.
+const RECONNECT_FIRST_MS = 1000;
+const RECONNECT_MAX_MS = 30000;
+const HANDSHAKE_TIMEOUT_MS = 10000;
+// A link that stays open this long counts as a working server again.
+const STEADY_LINK_MS = 10000;
+
+let socket = null;              // the link open now, or the last one tried
+let server = '';                // the production server's address, from the configuration
+let linkUrl = null;             // the link's URL, built once from the configuration
+let reconnectDelay = RECONNECT_FIRST_MS;
+let snapshotSeen = false;       // whether the current link has had its first snapshot
+
+// Serves that the server has not yet been seen to take, oldest first:
+// { text, orderId, sentOn }, where sentOn is the link the notice last went
+// out on, or null while it waits for one. The protocol has no answer to a
+// serve notice; a serve is settled when a snapshot made after the notice
+// went out no longer lists the order.
+let pendingServes = [];
+
+// Why the station is offline goes to the host's standard error (the journal
+// of a supervised station), once per change: a server that stays away is
+// one line, not one per attempt.
+let lastReport = null;
+
+// ---- Order records ----------------------------------------------------------
 
 // Records come from the production server as they are; a field of the wrong
 // type counts as nothing rather than poisoning the sums below.
@@ -66,8 +81,6 @@ function resumeOrderTimer(order) {
     }
 }
 
-// ---- Lookups ---------------------------------------------------------------
-
 function findActiveOrder(orderId) {
     return orders.find(order => order.orderId === orderId);
 }
@@ -85,296 +98,118 @@ function lastServedOrder() {
     return null;
 }
 
-// ---- Board -------------------------------------------------------------------
-
-function makeElement(tag, className, text) {
-    const element = document.createElement(tag);
-    if (className) {
-        element.className = className;
-    }
-    if (text !== undefined) {
-        element.textContent = text;
-    }
-    return element;
+function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
-function shownText(value) {
-    const text = String(value);
-    return text.length > MAX_SHOWN_TEXT ? text.slice(0, MAX_SHOWN_TEXT) + '\u2026' : text;
-}
+// ---- Start ------------------------------------------------------------------
 
-function statusLabel(status) {
-    return status === undefined || status === null || status === '' ? 'In Progress' : shownText(status);
-}
-
-// Class names of a card's parts: a board card, or the recalled card.
-const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
-const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
-
-function render() {
-    const board = document.getElementById('ordersContainer');
-    const recalledBox = document.getElementById('recalledOrder');
-    cardRefreshers = [];
-    board.replaceChildren();
-    recalledBox.replaceChildren();
-
-    const shown = orders.slice(0, MAX_CARDS);
-    shown.forEach((order, position) => board.appendChild(renderOrder(order, position)));
-
-    recalledBox.style.display = recalledOrder ? 'block' : 'none';
-    if (recalledOrder) {
-        recalledBox.appendChild(renderOrder(recalledOrder, undefined, RECALLED_CARD));
-    }
-    scheduleCutMarks();
-
-    const hidden = orders.length - shown.length;
-    const pendingBox = document.getElementById('pendingBox');
-    if (hidden > 0) {
-        pendingBox.style.display = 'block';
-        document.getElementById('pendingCount').textContent = String(hidden);
-    } else {
-        pendingBox.style.display = 'none';
-    }
-}
-
-// Builds the card of `order`; `position` is its place in `orders`, or
-// undefined for the recalled card, which is never marked as selected.
-function renderOrder(order, position, parts = BOARD_CARD) {
-    const card = makeElement('div', parts.card);
-    const content = makeElement('div', parts.content);
-
-    if (order.status === 'Void') {
-        card.classList.add('void');
-        content.style.backgroundColor = '#3b0a44';
-        content.style.color = 'white';
-        content.appendChild(makeElement('div', 'x-overlay'));
-    }
-    if (position !== undefined && position === selectedIndex) {
-        card.classList.add(order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected');
-    }
-
-    const header = makeElement('div', parts.header);
-    header.append(
-        makeElement('div', 'header-left', 'Tray'),
-        makeElement('div', 'header-center', 'Pickup'),
-        makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
-
-    if (order.items !== null && typeof order.items === 'object') {
-        for (const [name, entries] of Object.entries(order.items)) {
-            renderItem(name, entries, content);
-        }
-    }
-
-    const footer = makeElement('div', parts.footer);
-    const seconds = makeElement('div', 'footer-right');
-    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
-
-    const refresh = () => {
-        const elapsed = orderElapsedNow(order);
-        seconds.textContent = String(Math.floor(elapsed / 1000));
-        if (elapsed >= lateAfterMs) {
-            footer.style.backgroundColor = 'red';
-        } else {
-            footer.style.backgroundColor = order.status === 'Recalled' ? '#9370DB' : '#3b4460';
-        }
-    };
-    refresh();
-    cardRefreshers.push(refresh);
-
-    card.append(header, content, footer);
-    return card;
-}
-
-// Returns a function that runs `work` once through `schedule`, however often
-// it is called before then.
-function coalesced(schedule, work) {
-    let scheduled = false;
-    return () => {
-        if (scheduled) {
-            return;
-        }
-        scheduled = true;
-        schedule(() => {
-            scheduled = false;
-            work();
-        });
-    };
-}
-
-// Whether lines are cut is known only once the cards are laid out: that is
-// done once before the next frame, however many redraws come before it, so
-// that a flood of updates never lays the board out once per update.
-const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
-    const board = document.getElementById('ordersContainer');
-    const recalledBox = document.getElementById('recalledOrder');
-    for (const card of [...board.children, ...recalledBox.children]) {
-        markCutLines(card);
-    }
-});
-
-// A card on screen whose item lines do not all fit keeps its header and
-// footer; the lines that do not fit whole, with their modifiers, are hidden,
-// and a marker on top of the cut says how many there are. A line is shown
-// only with all of its modifiers: a cook must never see "1 Burger" without
-// its "no onion".
-function markCutLines(card) {
-    const content = card.children[1];
-    if (content.querySelector('.more-lines') || content.scrollHeight <= content.clientHeight) {
-        return;
-    }
-    const marker = makeElement('div', 'more-lines', '+0 more');
-    content.appendChild(marker);
-    const limit = marker.getBoundingClientRect().top;
-    let cut = 0;
-    for (const line of content.getElementsByClassName('order-item-line')) {
-        const modifiers = line.nextElementSibling && line.nextElementSibling.classList.contains('modifiers')
-            ? line.nextElementSibling : null;
-        if (cut > 0 || (modifiers || line).getBoundingClientRect().bottom > limit) {
-            cut++;
-            line.classList.add('cut-line');
-            if (modifiers) {
-                modifiers.classList.add('cut-line');
-            }
-        }
-    }
-    marker.textContent = '+' + cut + ' more';
-}
-
-function modifierKey(entry) {
-    const modifiers = entry !== null && typeof entry === 'object' ? entry.modifiers : null;
-    return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
-}
-
-// Writes one line per distinct modifier list of the item, with its count.
-function renderItem(name, entries, content) {
-    const groups = new Map();
-    for (const entry of Array.isArray(entries) ? entries : []) {
-        const key = modifierKey(entry);
-        groups.set(key, (groups.get(key) || 0) + 1);
-    }
-    for (const [key, count] of groups) {
-        content.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
-        if (key !== NO_MODIFIERS) {
-            const list = makeElement('ul', 'modifiers');
-            for (const text of key.split(MODIFIER_SEPARATOR)) {
-                list.appendChild(makeElement('li', null, shownText(text)));
-            }
-            content.appendChild(list);
-        }
-    }
-}
-
-// ---- Service-time figures, footer and clock -----------------------------
-
-function mean(values) {
-    return values.length === 0 ? 0 : values.reduce((sum, value) => sum + value, 0) / values.length;
-}
-
-// Whole seconds, a half going away from zero; a negative figure keeps its
-// sign down to "-0".
-function secondsText(milliseconds) {
-    const seconds = milliseconds / 1000;
-    const rounded = Math.sign(seconds) * Math.round(Math.abs(seconds));
-    return Object.is(rounded, -0) ? '-0' : String(rounded);
-}
-
-// Adds a service time (none for a void order) to the hour bucket, closing
-// the bucket first when the local hour has changed since it opened.
-function recordServiceTime(milliseconds) {
-    if (typeof milliseconds === 'number') {
-        servedTimesThisHour.push(milliseconds);
-    }
-    const hour = new Date().getHours();
-    if (hour === currentHour) {
-        return;
-    }
-    if (servedTimesThisHour.length > 0) {
-        hourlyAverages.push(mean(servedTimesThisHour));
-    }
-    servedTimesThisHour = [];
-    currentHour = hour;
-}
-
-function updateFooter() {
-    const light = document.getElementById('statusLight');
-    if (socket && socket.readyState === WebSocket.OPEN) {
-        light.textContent = 'ON';
-        light.classList.add('on');
-    } else {
-        light.textContent = 'PRODUCTION IS OFFLINE';
-        light.classList.remove('on');
-    }
-    document.getElementById('avgTimes').textContent =
-        secondsText(mean(servedTimesThisHour)) + ' / ' + secondsText(mean(hourlyAverages));
-}
-
-// One timer, at every turn of the wall-clock second, refreshes the cards'
-// seconds, the clock and the footer together: the view repaints once a
-// second rather than once for each of them.
-function tickEverySecond() {
+function start() {
+    invoke = window.hostBridge.invoke;
+    refusalPlayer = makeRefusalPlayer();
+    soundUrl('firstitem.mp3').catch(() => {});
+    document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
+    document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
+    document.getElementById('recallBtn').addEventListener('click', toggleRecall);
+    keyMap = stationKeyMap(undefined);
+    lateAfterMs = stationLateAfterMs(undefined);
+    document.addEventListener('keydown', handleKey);
+    connectSocket();
     updateSystemClock();
-    updateFooter();
-    cardRefreshers.forEach(refresh => refresh());
     scheduleTick();
 }
 
-function scheduleTick() {
-    setTimeout(tickEverySecond, 1000 - Date.now() % 1000);
+// ---- Station configuration --------------------------------------------------
+
+const CONFIG_PATH = '../src/config.json';
+const DEFAULT_LATE_AFTER_SECONDS = 90;
+const DEFAULT_KEYS = {
+    'Enter': 'serve', ' ': 'serve',
+    'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
+    'ArrowLeft': 'previous', 'ArrowUp': 'previous',
+    'Backspace': 'recall', '-': 'recall',
+    '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
+};
+
+function fetchFileContents(path) {
+    return invoke('read_file', { path });
 }
 
-function updateSystemClock() {
-    const now = new Date();
-    const twoDigits = value => String(value).padStart(2, '0');
-    document.getElementById('clock').textContent =
-        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
-}
-
-// ---- Sounds ------------------------------------------------------------------
-
-// The engine cannot play media from the app's own scheme, so each sound is
-// fetched once and played from a blob URL. Maps file name → Promise of URL.
-const soundUrls = new Map();
-
-function soundUrl(file) {
-    if (!soundUrls.has(file)) {
-        soundUrls.set(file, fetch(file).then(response => response.blob()).then(blob => URL.createObjectURL(blob)));
+// Reads the station configuration once and opens the link it names. A file
+// that cannot be read or parsed leaves the display without a link. Serve
+// notices that a page before this one could not send, kept by the host when
+// the web process had to be started again, go out on the first link.
+async function connectSocket() {
+    let config;
+    try {
+        // Both host calls at once: the link waits for neither longer than it must.
+        const [text] = await Promise.all([fetchFileContents(CONFIG_PATH), takeKeptServes()]);
+        config = JSON.parse(text);
+    } catch (error) {
+        console.error('Failed to read file:', error);
+        reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
+        return;
     }
-    return soundUrls.get(file);
+    console.log(config);
+    if (config === null || typeof config !== 'object') {
+        reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
+        return;
+    }
+    keyMap = stationKeyMap(config.Keys);
+    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
+    server = config.ServerIP;
+    linkUrl = 'ws://' + server + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+    try {
+        openLink();
+    } catch (error) {
+        // Values that make no WebSocket URL: no link, and the rest runs on.
+        reportStation('station configuration ' + CONFIG_PATH + ': no server link to ' + linkUrl + ': ' + error);
+        linkUrl = null;
+    }
 }
 
-function playFirstOrderChime() {
-    soundUrl('firstitem.mp3').then(url => {
-        const player = new Audio(url);
-        player.volume = SOUND_VOLUME;
-        return player.play();
-    }).catch(() => {});
+// The key map of a station configuration's "Keys": an object replaces the
+// defaults whole, so a station can take a key away; members that name no
+// action are skipped.
+function stationKeyMap(keys) {
+    if (keys === undefined) {
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    if (!isRecord(keys)) {
+        console.error('Keys is not an object; using the default keys:', keys);
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    const map = new Map();
+    for (const [key, action] of Object.entries(keys)) {
+        if (typeof action === 'string' && Object.hasOwn(KEY_ACTIONS, action)) {
+            map.set(key, action);
+        } else {
+            console.error('Keys: skipping key ' + JSON.stringify(key) + ', no such action:', action);
+        }
+    }
+    return map;
 }
 
-function makeRefusalPlayer() {
-    const player = new Audio();
-    player.volume = SOUND_VOLUME;
-    soundUrl('denied.mp3').then(url => { player.src = url; }).catch(() => {});
-    return player;
+function stationLateAfterMs(seconds) {
+    if (seconds === undefined) {
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    if (typeof seconds !== 'number' || !(seconds > 0) || !Number.isFinite(seconds)) {
+        console.error('LateAfterSeconds is not a number above 0; using ' + DEFAULT_LATE_AFTER_SECONDS + ':', seconds);
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    return seconds * 1000;
 }
 
-// ---- Production-server link -----------------------------------------------------
+function reportStation(text) {
+    if (text === lastReport) {
+        return;
+    }
+    lastReport = text;
+    invoke('station.report', { text }).catch(() => {});
+}
 
-const RECONNECT_FIRST_MS = 1000;
-const RECONNECT_MAX_MS = 30000;
-const HANDSHAKE_TIMEOUT_MS = 10000;
-// A link that stays open this long counts as a working server again.
-const STEADY_LINK_MS = 10000;
-const MAX_PENDING_SERVES = 10000;
-
-let linkUrl = null;
-let reconnectDelay = RECONNECT_FIRST_MS;
-let snapshotSeen = false;       // whether the current link has had its first snapshot
-// Serves that the server has not yet been seen to take, oldest first:
-// { text, orderId, sentOn }, where sentOn is the link the notice last went
-// out on, or null while it waits for one. The protocol has no answer to a
-// serve notice; a serve is settled when a snapshot made after the notice
-// went out no longer lists the order.
-let pendingServes = [];
+// ---- Production-server link -------------------------------------------------
 
 // Opens the link to `linkUrl`. A link that fails to open, does not open
 // within 10 s, or closes is opened again after a delay that doubles up to
@@ -412,6 +247,8 @@ function openLink() {
             return;
         }
         reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event));
+        // Always tried again: a server restarted in the middle of service
+        // finds its displays back without a cook touching them.
         const spread = 0.8 + Math.random() * 0.4;
         setTimeout(openLink, reconnectDelay * spread);
         reconnectDelay = Math.min(reconnectDelay * 2, RECONNECT_MAX_MS);
@@ -427,40 +264,6 @@ function linkEndText(opened, timedOut, event) {
     }
     const reason = event.reason ? ', ' + event.reason : '';
     return (event.wasClean ? 'link closed by the server' : 'link lost') + ' (code ' + event.code + reason + ')';
-}
-
-// Sends the pending notices that `which` picks on `link`, in the order of
-// the serves; returns how many went out.
-function sendPendingServes(link, which) {
-    let sent = 0;
-    for (const serve of pendingServes) {
-        if (which(serve)) {
-            link.send(serve.text);
-            serve.sentOn = link;
-            sent++;
-        }
-    }
-    return sent;
-}
-
-function sendServeNotice(order) {
-    // Both identity members always go out, also for an order without one.
-    const orderId = order.orderId === undefined ? null : order.orderId;
-    const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
-    const serve = { text, orderId, sentOn: null };
-    pendingServes.push(serve);
-    if (socket && socket.readyState === WebSocket.OPEN) {
-        socket.send(text);
-        serve.sentOn = socket;
-    }
-    if (pendingServes.length > MAX_PENDING_SERVES) {
-        const lost = pendingServes.shift();
-        console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
-            : 'Serve no longer followed, too many unsettled:', lost.text);
-    }
-    if (serve.sentOn === null) {
-        keepUnsentServes();
-    }
 }
 
 function handleMessage(event, link) {
@@ -482,10 +285,6 @@ function handleMessage(event, link) {
     } else {
         applyOrderUpdate(message);
     }
-}
-
-function isRecord(value) {
-    return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
 // Lists from a snapshot keep only what the display can use: records that
@@ -518,6 +317,8 @@ function applyInitSnapshot(snapshot, link) {
     ordersHistory = recordList(snapshot.servedOrders).slice(-MAX_HISTORY);
     servedTimesThisHour = timeList(snapshot.servedTimesThisHour);
     hourlyAverages = timeList(snapshot.hourlyAverages);
+    // Hour 0 is midnight, a real hour: only a missing or impossible hour
+    // gives way to the local clock.
     const hour = snapshot.currentHour;
     currentHour = Number.isInteger(hour) && hour >= 0 && hour <= 23 ? hour : new Date().getHours();
     selectedIndex = 0;
@@ -559,9 +360,204 @@ function applyOrderUpdate(update) {
     render();
 }
 
-// ---- Operator actions --------------------------------------------------------
+// ---- Board ------------------------------------------------------------------
+
+const MAX_CARDS = 4;
+
+const NO_MODIFIERS = '__NO_MODIFIERS__';
+// Longer texts from the server are cut on the card: a card shows far less,
+// and laying out megabytes of text would hold up every redraw.
+const MAX_SHOWN_TEXT = 200;
+const MODIFIER_SEPARATOR = '||';
+
+const VOID_BACKGROUND = '#3b0a44';
+const VOID_TEXT = 'white';
+const FOOTER_COLOUR = '#3b4460';
+const RECALLED_FOOTER_COLOUR = '#9370DB';
+const LATE_FOOTER_COLOUR = 'red';
+
+// Class names of a card's parts: a board card, or the recalled card.
+const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
+const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
+
+function makeElement(tag, className, text) {
+    const element = document.createElement(tag);
+    if (className) {
+        element.className = className;
+    }
+    if (text !== undefined) {
+        element.textContent = text;
+    }
+    return element;
+}
+
+function shownText(value) {
+    const text = String(value);
+    return text.length > MAX_SHOWN_TEXT ? text.slice(0, MAX_SHOWN_TEXT) + '\u2026' : text;
+}
+
+function statusLabel(status) {
+    return status === undefined || status === null || status === '' ? 'In Progress' : shownText(status);
+}
+
+function render() {
+    const board = document.getElementById('ordersContainer');
+    const recalledBox = document.getElementById('recalledOrder');
+    cardRefreshers = [];
+    board.replaceChildren();
+    recalledBox.replaceChildren();
+
+    const shown = orders.slice(0, MAX_CARDS);
+    shown.forEach((order, position) => board.appendChild(renderOrder(order, position)));
+
+    recalledBox.style.display = recalledOrder ? 'block' : 'none';
+    if (recalledOrder) {
+        recalledBox.appendChild(renderOrder(recalledOrder, undefined, RECALLED_CARD));
+    }
+    scheduleCutMarks();
+
+    const hidden = orders.length - shown.length;
+    const pendingBox = document.getElementById('pendingBox');
+    if (hidden > 0) {
+        pendingBox.style.display = 'block';
+        document.getElementById('pendingCount').textContent = String(hidden);
+    } else {
+        pendingBox.style.display = 'none';
+    }
+}
+
+// Builds the card of `order`; `position` is its place in `orders`, or
+// undefined for the recalled card, which is never marked as selected.
+function renderOrder(order, position, parts = BOARD_CARD) {
+    const card = makeElement('div', parts.card);
+    const content = makeElement('div', parts.content);
+
+    if (order.status === 'Void') {
+        card.classList.add('void');
+        content.style.backgroundColor = VOID_BACKGROUND;
+        content.style.color = VOID_TEXT;
+        content.appendChild(makeElement('div', 'x-overlay'));
+    }
+    if (position !== undefined && position === selectedIndex) {
+        card.classList.add(order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected');
+    }
+
+    const header = makeElement('div', parts.header);
+    header.append(
+        makeElement('div', 'header-left', 'Tray'),
+        makeElement('div', 'header-center', 'Pickup'),
+        makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
+
+    if (order.items !== null && typeof order.items === 'object') {
+        for (const [name, entries] of Object.entries(order.items)) {
+            renderItem(name, entries, content);
+        }
+    }
+
+    const footer = makeElement('div', parts.footer);
+    const seconds = makeElement('div', 'footer-right');
+    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
+
+    const refresh = () => {
+        const elapsed = orderElapsedNow(order);
+        seconds.textContent = String(Math.floor(elapsed / 1000));
+        if (elapsed >= lateAfterMs) {
+            footer.style.backgroundColor = LATE_FOOTER_COLOUR;
+        } else {
+            footer.style.backgroundColor = order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+        }
+    };
+    refresh();
+    cardRefreshers.push(refresh);
+
+    card.append(header, content, footer);
+    return card;
+}
+
+function modifierKey(entry) {
+    const modifiers = entry !== null && typeof entry === 'object' ? entry.modifiers : null;
+    return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
+}
+
+// Writes one line per distinct modifier list of the item, with its count.
+function renderItem(name, entries, content) {
+    const groups = new Map();
+    for (const entry of Array.isArray(entries) ? entries : []) {
+        const key = modifierKey(entry);
+        groups.set(key, (groups.get(key) || 0) + 1);
+    }
+    for (const [key, count] of groups) {
+        content.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
+        if (key !== NO_MODIFIERS) {
+            const list = makeElement('ul', 'modifiers');
+            for (const text of key.split(MODIFIER_SEPARATOR)) {
+                list.appendChild(makeElement('li', null, shownText(text)));
+            }
+            content.appendChild(list);
+        }
+    }
+}
+
+// Returns a function that runs `work` once through `schedule`, however often
+// it is called before then.
+function coalesced(schedule, work) {
+    let scheduled = false;
+    return () => {
+        if (scheduled) {
+            return;
+        }
+        scheduled = true;
+        schedule(() => {
+            scheduled = false;
+            work();
+        });
+    };
+}
+
+// Whether lines are cut is known only once the cards are laid out: that is
+// done once before the next frame, however many redraws come before it, so
+// that a flood of updates never lays the board out once per update.
+const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
+    const board = document.getElementById('ordersContainer');
+    const recalledBox = document.getElementById('recalledOrder');
+    for (const card of [...board.children, ...recalledBox.children]) {
+        markCutLines(card);
+    }
+});
+
+// A card on screen whose item lines do not all fit keeps its header and
+// footer; the lines that do not fit whole, with their modifiers, are hidden,
+// and a marker on top of the cut says how many there are. A line is shown
+// only with all of its modifiers: a cook must never see "1 Burger" without
+// its "no onion".
+function markCutLines(card) {
+    const content = card.children[1];
+    if (content.scrollHeight <= content.clientHeight) {
+        return;
+    }
+    const marker = makeElement('div', 'more-lines', '+0 more');
+    content.appendChild(marker);
+    const limit = marker.getBoundingClientRect().top;
+    let cut = 0;
+    for (const line of content.getElementsByClassName('order-item-line')) {
+        const modifiers = line.nextElementSibling && line.nextElementSibling.classList.contains('modifiers')
+            ? line.nextElementSibling : null;
+        if (cut > 0 || (modifiers || line).getBoundingClientRect().bottom > limit) {
+            cut++;
+            line.classList.add('cut-line');
+            if (modifiers) {
+                modifiers.classList.add('cut-line');
+            }
+        }
+    }
+    marker.textContent = '+' + cut + ' more';
+}
+
+// ---- Operator actions -------------------------------------------------------
 
 const SERVABLE_STATUSES = ['Total', 'Paid', 'Void'];
+
+const REFUSAL_FLASH_MS = 1800;
 
 function serveSelectedOrder() {
     const order = orders[selectedIndex];
@@ -645,8 +641,6 @@ function toggleRecall() {
     render();
 }
 
-// ---- Keys ----------------------------------------------------------------------
-
 // A bump bar or keypad types ordinary keys; a numeric keypad gives the same
 // `key` values as the main keys, so a plain keypad works as one.
 const KEY_ACTIONS = {
@@ -659,47 +653,6 @@ const KEY_ACTIONS = {
     card3: () => selectCard(2),
     card4: () => selectCard(3),
 };
-
-const DEFAULT_KEYS = {
-    'Enter': 'serve', ' ': 'serve',
-    'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
-    'ArrowLeft': 'previous', 'ArrowUp': 'previous',
-    'Backspace': 'recall', '-': 'recall',
-    '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
-};
-
-// The key map of a station configuration's "Keys": an object replaces the
-// defaults whole, so a station can take a key away; members that name no
-// action are skipped.
-function stationKeyMap(keys) {
-    if (keys === undefined) {
-        return new Map(Object.entries(DEFAULT_KEYS));
-    }
-    if (!isRecord(keys)) {
-        console.error('Keys is not an object; using the default keys:', keys);
-        return new Map(Object.entries(DEFAULT_KEYS));
-    }
-    const map = new Map();
-    for (const [key, action] of Object.entries(keys)) {
-        if (typeof action === 'string' && Object.hasOwn(KEY_ACTIONS, action)) {
-            map.set(key, action);
-        } else {
-            console.error('Keys: skipping key ' + JSON.stringify(key) + ', no such action:', action);
-        }
-    }
-    return map;
-}
-
-function stationLateAfterMs(seconds) {
-    if (seconds === undefined) {
-        return DEFAULT_LATE_AFTER_SECONDS * 1000;
-    }
-    if (typeof seconds !== 'number' || !(seconds > 0) || !Number.isFinite(seconds)) {
-        console.error('LateAfterSeconds is not a number above 0; using ' + DEFAULT_LATE_AFTER_SECONDS + ':', seconds);
-        return DEFAULT_LATE_AFTER_SECONDS * 1000;
-    }
-    return seconds * 1000;
-}
 
 // A mapped key runs what its button runs. Its default action is prevented,
 // so that a button focused by an earlier click is not pressed as well, and
@@ -715,60 +668,44 @@ function handleKey(event) {
     }
 }
 
-// ---- Station configuration ---------------------------------------------------
+// ---- Serve notices and the offline queue ------------------------------------
 
-const CONFIG_PATH = '../src/config.json';
+const MAX_PENDING_SERVES = 10000;
 
-function fetchFileContents(path) {
-    return invoke('read_file', { path });
-}
-
-// Reads the station configuration once and opens the link it names. A file
-// that cannot be read or parsed leaves the display without a link. Serve
-// notices that a page before this one could not send, kept by the host when
-// the web process had to be started again, go out on the first link.
-async function connectSocket() {
-    let config;
-    try {
-        // Both host calls at once: the link waits for neither longer than it must.
-        const [text] = await Promise.all([fetchFileContents(CONFIG_PATH), takeKeptServes()]);
-        config = JSON.parse(text);
-    } catch (error) {
-        console.error('Failed to read file:', error);
-        reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
-        return;
+function sendServeNotice(order) {
+    // Both identity members always go out, also for an order without one.
+    const orderId = order.orderId === undefined ? null : order.orderId;
+    const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
+    const serve = { text, orderId, sentOn: null };
+    // Kept until the server is seen to have it, and sent once a link is up:
+    // the order has left the board, and a serve made offline must not be lost.
+    pendingServes.push(serve);
+    if (socket && socket.readyState === WebSocket.OPEN) {
+        socket.send(text);
+        serve.sentOn = socket;
     }
-    console.log(config);
-    if (config === null || typeof config !== 'object') {
-        reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
-        return;
+    if (pendingServes.length > MAX_PENDING_SERVES) {
+        const lost = pendingServes.shift();
+        console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
+            : 'Serve no longer followed, too many unsettled:', lost.text);
     }
-    keyMap = stationKeyMap(config.Keys);
-    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
-    server = config.ServerIP;
-    linkUrl = 'ws://' + server + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
-    try {
-        openLink();
-    } catch (error) {
-        // Values that make no WebSocket URL: no link, and the rest runs on.
-        reportStation('station configuration ' + CONFIG_PATH + ': no server link to ' + linkUrl + ': ' + error);
-        linkUrl = null;
+    if (serve.sentOn === null) {
+        keepUnsentServes();
     }
 }
 
-// ---- Reports to the host -------------------------------------------------------
-
-// Why the station is offline goes to the host's standard error (the journal
-// of a supervised station), once per change: a server that stays away is
-// one line, not one per attempt.
-let lastReport = null;
-
-function reportStation(text) {
-    if (text === lastReport) {
-        return;
+// Sends the pending notices that `which` picks on `link`, in the order of
+// the serves; returns how many went out.
+function sendPendingServes(link, which) {
+    let sent = 0;
+    for (const serve of pendingServes) {
+        if (which(serve)) {
+            link.send(serve.text);
+            serve.sentOn = link;
+            sent++;
+        }
     }
-    lastReport = text;
-    invoke('station.report', { text }).catch(() => {});
+    return sent;
 }
 
 // The host keeps the notices that wait for a link, so that a new page after
@@ -793,21 +730,100 @@ async function takeKeptServes() {
     }
 }
 
-// ---- Start -------------------------------------------------------------------
+// ---- Service-time figures, footer and clock ---------------------------------
 
-function start() {
-    invoke = window.hostBridge.invoke;
-    refusalPlayer = makeRefusalPlayer();
-    soundUrl('firstitem.mp3').catch(() => {});
-    document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
-    document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
-    document.getElementById('recallBtn').addEventListener('click', toggleRecall);
-    keyMap = stationKeyMap(undefined);
-    lateAfterMs = stationLateAfterMs(undefined);
-    document.addEventListener('keydown', handleKey);
-    connectSocket();
+function mean(values) {
+    return values.length === 0 ? 0 : values.reduce((sum, value) => sum + value, 0) / values.length;
+}
+
+// Whole seconds, a half going away from zero; a negative figure keeps its
+// sign down to "-0".
+function secondsText(milliseconds) {
+    const seconds = milliseconds / 1000;
+    const rounded = Math.sign(seconds) * Math.round(Math.abs(seconds));
+    return Object.is(rounded, -0) ? '-0' : String(rounded);
+}
+
+// Adds a service time (none for a void order) to the hour bucket, closing
+// the bucket first when the local hour has changed since it opened.
+function recordServiceTime(milliseconds) {
+    if (typeof milliseconds === 'number') {
+        servedTimesThisHour.push(milliseconds);
+    }
+    const hour = new Date().getHours();
+    if (hour === currentHour) {
+        return;
+    }
+    if (servedTimesThisHour.length > 0) {
+        hourlyAverages.push(mean(servedTimesThisHour));
+    }
+    servedTimesThisHour = [];
+    currentHour = hour;
+}
+
+function updateFooter() {
+    const light = document.getElementById('statusLight');
+    if (socket && socket.readyState === WebSocket.OPEN) {
+        light.textContent = 'ON';
+        light.classList.add('on');
+    } else {
+        light.textContent = 'PRODUCTION IS OFFLINE';
+        light.classList.remove('on');
+    }
+    document.getElementById('avgTimes').textContent =
+        secondsText(mean(servedTimesThisHour)) + ' / ' + secondsText(mean(hourlyAverages));
+}
+
+// One timer, at every turn of the wall-clock second, refreshes the cards'
+// seconds, the clock and the footer together: the view repaints once a
+// second rather than once for each of them.
+function tickEverySecond() {
     updateSystemClock();
+    updateFooter();
+    cardRefreshers.forEach(refresh => refresh());
     scheduleTick();
 }
 
+function scheduleTick() {
+    setTimeout(tickEverySecond, 1000 - Date.now() % 1000);
+}
+
+function updateSystemClock() {
+    const now = new Date();
+    const twoDigits = value => String(value).padStart(2, '0');
+    document.getElementById('clock').textContent =
+        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
+}
+
+// ---- Sounds -----------------------------------------------------------------
+
+const SOUND_VOLUME = 0.2;
+
+// The engine cannot play media from the app's own scheme, so each sound is
+// fetched once and played from a blob URL. Maps file name → Promise of URL.
+const soundUrls = new Map();
+
+function soundUrl(file) {
+    if (!soundUrls.has(file)) {
+        soundUrls.set(file, fetch(file).then(response => response.blob()).then(blob => URL.createObjectURL(blob)));
+    }
+    return soundUrls.get(file);
+}
+
+function playFirstOrderChime() {
+    soundUrl('firstitem.mp3').then(url => {
+        const player = new Audio(url);
+        player.volume = SOUND_VOLUME;
+        return player.play();
+    }).catch(() => {});
+}
+
+function makeRefusalPlayer() {
+    const player = new Audio();
+    player.volume = SOUND_VOLUME;
+    soundUrl('denied.mp3').then(url => { player.src = url; }).catch(() => {});
+    return player;
+}
+
+// Last, once every constant above has its value.
 start();
