@@ -4,18 +4,16 @@
 // per figure.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app_web_view.h"
+#include "page_harness.h"
+#include "user_script.h"
 
 namespace {
 
@@ -45,36 +43,10 @@ constexpr const char* kProbe = R"((() => {
 SoupWebsocketConnection* g_link = nullptr;
 WebKitWebView* g_view = nullptr;
 
-void pump_until(const std::function<bool()>& done, int timeout_ms) {
-  const gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
-  const guint tick = g_timeout_add(
-      2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-}
+using kettlebay::testing::pump_until;
 
 json eval(const std::string& body) {
-  struct Result {
-    bool done = false;
-    std::string json = "null";
-  } result;
-  webkit_web_view_call_async_javascript_function(
-      g_view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* view, GAsyncResult* res, gpointer data) {
-        auto* result = static_cast<Result*>(data);
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), res, nullptr);
-        if (value) {
-          char* text = jsc_value_to_json(value, 0);
-          if (text) result->json = text;
-          g_free(text);
-          g_object_unref(value);
-        }
-        result->done = true;
-      },
-      &result);
-  pump_until([&] { return result.done; }, 60000);
-  return json::parse(result.json);
+  return kettlebay::testing::run_script(g_view, body, 60000).value;
 }
 
 double now_ms() { return g_get_real_time() / 1000.0; }
@@ -168,26 +140,13 @@ int main(int argc, char** argv) {
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
   // A station folder of its own, with the configuration naming this server.
-  char station[] = "/tmp/kettlebay-bench-XXXXXX";
-  if (!mkdtemp(station)) return 1;
-  std::filesystem::create_directories(std::string(station) + "/host");
-  std::filesystem::create_directories(std::string(station) + "/src");
-  std::ofstream(std::string(station) + "/src/config.json")
-      << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" << port << "}";
-  std::filesystem::current_path(std::string(station) + "/host");
-
-  static kettlebay::ShellConfig config;
-  g_view = kettlebay::create_app_web_view(config, [](const char*) {});
-  WebKitUserScript* probe =
-      webkit_user_script_new(kProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(g_view), probe);
-  webkit_user_script_unref(probe);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_view));
-  gtk_widget_show_all(window);
-  kettlebay::load_start_page(g_view);
+  kettlebay::testing::StationFolder station;
+  station.writeConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                      std::to_string(port) + "}");
+  kettlebay::testing::PageWindow page([](const char*) {});
+  g_view = page.view();
+  kettlebay::add_document_start_script(g_view, kProbe);
+  page.load(20000);
   pump_until([] { return g_link != nullptr; }, 20000);
   if (!g_link) {
     std::fprintf(stderr, "the page never connected\n");
@@ -199,7 +158,5 @@ int main(int argc, char** argv) {
   latency(1000);
   burst();
 
-  gtk_widget_destroy(window);
-  std::filesystem::remove_all(station);
   return 0;
 }

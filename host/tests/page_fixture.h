@@ -9,10 +9,11 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "shell_config.h"
+#include "page_harness.h"
 
 namespace kettlebay::testing {
 
@@ -33,7 +34,7 @@ class PageTest : public ::testing::Test {
   // a station folder of its own (host/ as the working directory, beside an
   // empty src/), so without this the page finds no configuration.
   void writeStationConfig(const std::string& text);
-  std::string stationDir() const { return station_dir_; }
+  std::string stationDir() const { return station_->path(); }
 
   // Replaces the page's clock and timers (Date, setTimeout, setInterval and
   // their clear functions) with a controlled clock that starts at the time
@@ -62,16 +63,18 @@ class PageTest : public ::testing::Test {
   nlohmann::json eval(const std::string& body);
 
   // Iterates the main loop until `condition` holds; false after `timeout_ms`.
-  bool waitUntil(const std::function<bool()>& condition, int timeout_ms = 5000);
+  bool waitUntil(const std::function<bool()>& condition, int timeout_ms = 5000) {
+    return pump_until(condition, timeout_ms);
+  }
 
   // Lets the main loop run for `ms` milliseconds of real time.
-  void pump(int ms);
+  void pump(int ms) { testing::pump(ms); }
 
-  ShellConfig config_;
-  std::string station_dir_;
-  std::string original_dir_;
-  WebKitWebView* view_ = nullptr;
-  GtkWidget* window_ = nullptr;
+  WebKitWebView* view() const { return page_->view(); }
+
+  // The window goes before its station folder.
+  std::optional<StationFolder> station_;
+  std::optional<PageWindow> page_;
 };
 
 }  // namespace kettlebay::testing

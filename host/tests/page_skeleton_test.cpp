@@ -96,7 +96,7 @@ TEST_F(Skeleton, HandsExternalLinksToTheDesktopAndStaysOnTheAppOrigin) {
   EXPECT_EQ(openedLinks(), (std::vector<std::string>{"https://example.org/menu",
                                                      "mailto:chef@example.org", "tel:+4412345"}));
   pump(200);
-  EXPECT_STREQ(webkit_web_view_get_uri(view_), "kettlebay://app/index.html");
+  EXPECT_STREQ(webkit_web_view_get_uri(view()), "kettlebay://app/index.html");
   EXPECT_EQ(eval("return document.getElementById('serveBtn').textContent"), "Serve");
 }
 

@@ -8,6 +8,7 @@
 #include "app_origin.h"
 #include "commands.h"
 #include "gobject_ptr.h"
+#include "user_script.h"
 
 namespace kettlebay {
 namespace {
@@ -119,11 +120,7 @@ void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink ope
       content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
       G_CALLBACK(on_call), bridge,
       [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags(0));
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+  add_document_start_script(view, script.c_str());
 }
 
 }  // namespace kettlebay

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app_origin.h"
+#include "user_script.h"
 
 namespace kettlebay {
 namespace {
@@ -73,11 +74,7 @@ void open_with_default_handler(const char* uri) {
 void install_opener(WebKitWebView* view, OpenLink open) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
                    reinterpret_cast<gpointer>(open));
-  WebKitUserScript* script =
-      webkit_user_script_new(kLinkScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
+  add_document_start_script(view, kLinkScript);
 }
 
 }  // namespace kettlebay

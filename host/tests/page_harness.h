@@ -1,0 +1,71 @@
+// The page in a real web view, driven from C++: the parts shared by the page
+// tests and the page benchmark, free of any test framework.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "opener.h"
+#include "shell_config.h"
+
+namespace kettlebay::testing {
+
+// Iterates the main loop until `condition` holds; false after `timeout_ms`.
+bool pump_until(const std::function<bool()>& condition, int timeout_ms);
+
+// Lets the main loop run for `ms` milliseconds of real time.
+void pump(int ms);
+
+struct ScriptResult {
+  bool timed_out = false;
+  std::string error;  // the script's exception, empty when it returned
+  nlohmann::json value;
+};
+
+// Runs `body` as the body of an async function in the page and waits for its
+// result (promises awaited), as JSON; undefined comes back as null.
+ScriptResult run_script(WebKitWebView* view, const std::string& body, int timeout_ms);
+
+// A station folder of its own: host/ as the working directory beside src/,
+// where the page looks for its configuration. Removed, with the working
+// directory given back, at the end.
+class StationFolder {
+ public:
+  StationFolder();
+  ~StationFolder();
+  StationFolder(const StationFolder&) = delete;
+  StationFolder& operator=(const StationFolder&) = delete;
+
+  void writeConfig(const std::string& text) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string original_dir_;
+};
+
+// The web view built by the host library exactly as the display builds it,
+// shown in a window of the display's size; not yet loaded.
+class PageWindow {
+ public:
+  explicit PageWindow(OpenLink open_link);
+  ~PageWindow();
+  PageWindow(const PageWindow&) = delete;
+  PageWindow& operator=(const PageWindow&) = delete;
+
+  WebKitWebView* view() const { return view_; }
+
+  // Loads the start page; false if it is still loading after `timeout_ms`.
+  bool load(int timeout_ms);
+
+ private:
+  ShellConfig config_;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+};
+
+}  // namespace kettlebay::testing
