@@ -34,21 +34,16 @@ class Keys : public LinkedPage {
       orders = [1, 2, 3, 4, 5].map(n => order(n));
       ordersHistory = [Object.assign(order(9), {served: true})];
       selectedIndex = 1; render();
-      const prevented = press()" + key + ", " + init + R"();
+      const prevented = press()" +
+               key + ", " + init + R"();
       return [prevented, ...state()];)");
-  }
-  std::vector<std::string> consoleErrors() {
-    std::vector<std::string> errors;
-    for (const json& line : consoleLines())
-      if (line[0] == "error") errors.push_back(line[1]);
-    return errors;
   }
 };
 
 TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
   startLinked();
   struct Case {
-    const char* key;  // JavaScript text
+    const char* key;       // JavaScript text
     const char* expected;  // [prevented, selectedIndex, active, served, recalled]
   };
   const Case cases[] = {

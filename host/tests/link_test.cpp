@@ -1,5 +1,6 @@
 // The production-server link in the real page, against a WebSocket server on
 // 127.0.0.1: snapshots, order updates, serve notices, and the link's recovery.
+#include <optional>
 #include <random>
 
 #include "linked_page.h"
@@ -36,9 +37,7 @@ class Link : public LinkedPage {
     std::vector<double> opened;
     for (int i = 0; i < count; ++i) {
       const json before = eval("return __observed.linksOpened.length");
-      for (int step = 0; step < 400 && eval("return __observed.linksOpened.length") == before;
-           ++step)
-        tick(100);
+      tickUntil([&] { return eval("return __observed.linksOpened.length") != before; }, 100, 40000);
       opened.push_back(eval("return __observed.linksOpened.at(-1)").get<double>());
       // A link that fails does so before the clock moves on.
       waitForPage("socket.readyState !== WebSocket.CONNECTING", 2000);
@@ -115,43 +114,22 @@ TEST_F(Link, SnapshotReplacesTheStateTakesRecordsAsTheyAreAndKeepsARecall) {
 
 TEST_F(Link, DropsOrderUpdatesWithoutANumberOrAnItemMap) {
   startLinked();
-  const json dropped[] = {
-      update(0, "h"),
-      update("", "h"),
-      update(nullptr, "h"),
-      update(false, "h"),
-      [] {
-        json m = update(1, "h");
-        m.erase("orderId");
-        return m;
-      }(),
-      [] {
-        json m = update(1, "h");
-        m["items"] = nullptr;
-        return m;
-      }(),
-      [] {
-        json m = update(1, "h");
-        m.erase("items");
-        return m;
-      }(),
-      [] {
-        json m = update(1, "h");
-        m["items"] = "Burger";
-        return m;
-      }(),
-      [] {
-        json m = update(1, "h");
-        m["items"] = 5;
-        return m;
-      }(),
-      [] {
-        json m = update(1, "h");
-        m["items"] = json::array();
-        return m;
-      }(),
+  // A member of an otherwise good update, given a value or left out.
+  const struct {
+    const char* member;
+    std::optional<json> value;  // none: the member is left out
+  } dropped[] = {
+      {"orderId", 0},           {"orderId", ""},           {"orderId", nullptr},
+      {"orderId", false},       {"orderId", std::nullopt}, {"items", nullptr},
+      {"items", std::nullopt},  {"items", "Burger"},       {"items", 5},
+      {"items", json::array()},
   };
-  for (const json& message : dropped) {
+  for (const auto& c : dropped) {
+    json message = update(1, "h");
+    if (c.value)
+      message[c.member] = *c.value;
+    else
+      message.erase(c.member);
     SCOPED_TRACE(message.dump());
     serverSends(message);
     EXPECT_EQ(eval("return orders.length"), 0);
@@ -232,10 +210,7 @@ TEST_F(Link, FramesThatAreNotJsonAreLoggedAndChangeNothing) {
   server_.send_binary("{\"type\":\"init\"}");
   ASSERT_TRUE(waitForPage("__observed.messagesHandled > " + std::to_string(before)));
   for (const char* frame : {"[]", "5", "null", "\"text\""}) serverSends(std::string(frame));
-  json errors = json::array();
-  for (const json& line : consoleLines())
-    if (line[0] == "error") errors.push_back(line[1]);
-  EXPECT_EQ(errors, json(std::vector<std::string>(5, "Invalid JSON received")));
+  EXPECT_EQ(consoleErrors(), std::vector<std::string>(5, "Invalid JSON received"));
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"a"}));
 }
 
@@ -292,8 +267,8 @@ TEST_F(Link, AServerThatClosesEveryLinkAtOnceIsRetriedAtTheGrowingDelay) {
 TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
   // A server that takes the connection and never answers the handshake.
   GSocketService* silent = g_socket_service_new();
-  const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(silent), nullptr,
-                                                           nullptr);
+  const guint16 port =
+      g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(silent), nullptr, nullptr);
   std::vector<GSocketConnection*> taken;
   g_signal_connect(silent, "incoming",
                    G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*,
@@ -379,8 +354,7 @@ TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
   // A later snapshot without it settles it: no more sends, on this link or
   // the next.
   serverSends(json{{"type", "init"}, {"activeOrders", {record(2, "b", "Total")}}});
-  EXPECT_EQ(eval("return [orders.map(o => o.orderId), pendingServes.length]"),
-            json({{"b"}, 0}));
+  EXPECT_EQ(eval("return [orders.map(o => o.orderId), pendingServes.length]"), json({{"b"}, 0}));
   tick(10000);
   server_.close_links(true);
   ASSERT_TRUE(tickUntilLinked(3));
@@ -398,11 +372,9 @@ TEST_F(Link, KeepsAtMostTenThousandUnsentNoticesAndSaysWhenOneGoes) {
   eval(R"(for (let i = 0; i < 10002; i++)
             sendServeNotice({orderId: 'o' + i, elapsed: i});)");
   EXPECT_EQ(eval("return [pendingServes.length, pendingServes[0].orderId]"), json({10000, "o2"}));
-  json errors = json::array();
-  for (const json& line : consoleLines())
-    if (line[0] == "error") errors.push_back(line[1]);
+  const std::vector<std::string> errors = consoleErrors();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors[0].get<std::string>().find("\"orderId\":\"o0\""), std::string::npos);
+  EXPECT_NE(errors[0].find("\"orderId\":\"o0\""), std::string::npos) << errors[0];
 }
 
 TEST_F(Link, RandomAndMutatedMessagesLeaveAWorkingBoard) {

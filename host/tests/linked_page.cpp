@@ -25,11 +25,9 @@ bool LinkedPage::waitForPage(const std::string& condition, int timeout_ms) {
 }
 
 bool LinkedPage::tickUntilLinked(size_t links) {
-  for (int step = 0; step < 600 && server_.links().size() < links; ++step) {
-    tick(100);
-    waitUntil([&] { return server_.links().size() >= links; }, 20);
-  }
-  return server_.links().size() >= links && waitForPage("socket.readyState === WebSocket.OPEN");
+  const bool taken = tickUntil(
+      [&] { return waitUntil([&] { return server_.links().size() >= links; }, 20); }, 100, 60000);
+  return taken && waitForPage("socket.readyState === WebSocket.OPEN");
 }
 
 std::vector<std::string> LinkedPage::received() {

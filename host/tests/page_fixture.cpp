@@ -46,6 +46,21 @@ void PageTest::useControlledClock(const std::string& startExpression) {
 
 void PageTest::tick(int64_t ms) { eval("__clock.tick(" + std::to_string(ms) + ")"); }
 
+bool PageTest::tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms) {
+  for (int ticked = 0; !condition(); ticked += step_ms) {
+    if (ticked >= limit_ms) return false;
+    tick(step_ms);
+  }
+  return true;
+}
+
+std::vector<std::string> PageTest::consoleErrors() {
+  std::vector<std::string> errors;
+  for (const nlohmann::json& line : consoleLines())
+    if (line[0] == "error") errors.push_back(line[1]);
+  return errors;
+}
+
 cairo_surface_t* PageTest::snapshot() {
   struct Result {
     bool done = false;

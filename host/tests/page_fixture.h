@@ -46,6 +46,11 @@ class PageTest : public ::testing::Test {
   // Moves the controlled clock forward, running every timer that falls due.
   void tick(int64_t ms);
 
+  // Moves the controlled clock on by `step_ms` at a time until `condition`
+  // holds; false if it still does not after `limit_ms` of the page's time.
+  // A condition that waits on something outside the page pumps the loop.
+  bool tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms);
+
   // Loads the start page and waits until the page script has run.
   void loadPage();
 
@@ -54,6 +59,8 @@ class PageTest : public ::testing::Test {
   nlohmann::json consoleLines() { return eval("return __observed.console"); }
   nlohmann::json uncaughtErrors() { return eval("return __observed.errors"); }
   nlohmann::json soundsPlayed() { return eval("return __observed.sounds"); }
+  // The texts of the console's error lines, in order.
+  std::vector<std::string> consoleErrors();
 
   // The view's visible pixels; the caller destroys the surface.
   cairo_surface_t* snapshot();

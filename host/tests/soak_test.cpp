@@ -60,12 +60,8 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
     tick(1000);
     eval("recallBtn.click()");
     if (drop) {
-      for (int step = 0; step < 60 && !eval("return socket.readyState === WebSocket.OPEN");
-           ++step) {
-        tick(1000);
-        waitForPage("socket.readyState === WebSocket.OPEN", 200);
-      }
-      ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.OPEN"));
+      const auto linked = [&] { return waitForPage("socket.readyState === WebSocket.OPEN", 200); };
+      ASSERT_TRUE(tickUntil(linked, 1000, 60000));
     }
     if (hour == 12) {
       // The server's word on the state: it holds the figures the display has.

@@ -82,14 +82,12 @@ TEST_F(StationConfig, AFileThatCannotBeUsedOpensNoLinkAndTheClockRunsOn) {
     pump(300);
     EXPECT_TRUE(server_.links().empty());
     EXPECT_EQ(eval("return socket"), nullptr);
-    json errors = json::array();
-    for (const json& line : consoleLines())
-      if (line[0] == "error") errors.push_back(line[1]);
+    const std::vector<std::string> errors = consoleErrors();
     if (c.logged) {
       ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(errors[0].get<std::string>().rfind(c.logged, 0), 0u) << errors[0];
+      EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
     } else {
-      EXPECT_EQ(errors, json::array());
+      EXPECT_TRUE(errors.empty()) << errors[0];
     }
     // The clock and the footer keep running, offline.
     const json before = eval("return clock.textContent");
