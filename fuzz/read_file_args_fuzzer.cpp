@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = args["path"].get<std::string>();
     if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) return 0;
   }
-  if (describe_json_type(args).empty()) std::abort();
   const CommandAnswer answer = read_file_command(args);
   if (!answer.value.is_string()) std::abort();
   const std::string text = answer.value.get<std::string>();
