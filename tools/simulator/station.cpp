@@ -15,11 +15,17 @@ nlohmann::ordered_json record(const Order& order) {
   return json;
 }
 
+// The order of `orders` whose identity is `hash`, or their end.
+template <typename Orders>
+auto find_by_hash(Orders& orders, const nlohmann::ordered_json& hash) {
+  return std::find_if(orders.begin(), orders.end(),
+                      [&](const Order& order) { return order.hash == hash; });
+}
+
 }  // namespace
 
 const Order* Station::find_active(const nlohmann::ordered_json& hash) const {
-  const auto it = std::find_if(active_.begin(), active_.end(),
-                               [&](const Order& order) { return order.hash == hash; });
+  const auto it = find_by_hash(active_, hash);
   return it == active_.end() ? nullptr : &*it;
 }
 
@@ -28,11 +34,8 @@ nlohmann::ordered_json Station::upsert(const nlohmann::ordered_json& number,
                                        const nlohmann::ordered_json& items,
                                        const std::optional<std::string>& status, int64_t now_ms,
                                        int64_t age_ms) {
-  auto it = std::find_if(active_.begin(), active_.end(),
-                         [&](const Order& order) { return order.hash == hash; });
-  const bool paid_after_serve =
-      status == "Paid" && std::any_of(served_.begin(), served_.end(),
-                                      [&](const Order& order) { return order.hash == hash; });
+  const auto it = find_by_hash(active_, hash);
+  const bool paid_after_serve = status == "Paid" && find_by_hash(served_, hash) != served_.end();
   if (it != active_.end()) {
     it->items = items;
     it->status = status;
@@ -53,13 +56,10 @@ nlohmann::ordered_json Station::upsert(const nlohmann::ordered_json& number,
 
 ServeOutcome Station::serve(const nlohmann::ordered_json& hash, int64_t elapsed_ms,
                             int local_hour) {
-  auto it = std::find_if(active_.begin(), active_.end(),
-                         [&](const Order& order) { return order.hash == hash; });
-  if (it == active_.end()) {
-    const bool served = std::any_of(served_.begin(), served_.end(),
-                                    [&](const Order& order) { return order.hash == hash; });
-    return served ? ServeOutcome::kAlreadyServed : ServeOutcome::kUnknown;
-  }
+  const auto it = find_by_hash(active_, hash);
+  if (it == active_.end())
+    return find_by_hash(served_, hash) != served_.end() ? ServeOutcome::kAlreadyServed
+                                                        : ServeOutcome::kUnknown;
   Order order = std::move(*it);
   active_.erase(it);
   order.served = true;
