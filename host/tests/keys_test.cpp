@@ -34,8 +34,7 @@ class Keys : public LinkedPage {
       orders = [1, 2, 3, 4, 5].map(n => order(n));
       ordersHistory = [Object.assign(order(9), {served: true})];
       selectedIndex = 1; render();
-      const prevented = press()" +
-               key + ", " + init + R"();
+      const prevented = press()" + key + ", " + init + R"();
       return [prevented, ...state()];)");
   }
 };
@@ -43,7 +42,7 @@ class Keys : public LinkedPage {
 TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
   startLinked();
   struct Case {
-    const char* key;       // JavaScript text
+    const char* key;  // JavaScript text
     const char* expected;  // [prevented, selectedIndex, active, served, recalled]
   };
   const Case cases[] = {
