@@ -40,20 +40,21 @@ bool DisplayLinks::listen(const std::string& host, int port) {
 
 int DisplayLinks::send(const std::string& station, const std::string& text) {
   int count = 0;
-  for (auto& display : displays_) {
-    if (display->station != station ||
-        soup_websocket_connection_get_state(display->connection) != SOUP_WEBSOCKET_STATE_OPEN)
-      continue;
-    soup_websocket_connection_send_text(display->connection, text.c_str());
-    ++count;
+  for (SoupWebsocketConnection* connection : connections(&station)) {
+    if (soup_websocket_connection_get_state(connection) == SOUP_WEBSOCKET_STATE_OPEN) {
+      soup_websocket_connection_send_text(connection, text.c_str());
+      ++count;
+    }
+    g_object_unref(connection);
   }
   return count;
 }
 
-std::vector<SoupWebsocketConnection*> DisplayLinks::connections() const {
+std::vector<SoupWebsocketConnection*> DisplayLinks::connections(const std::string* station) const {
   std::vector<SoupWebsocketConnection*> list;
   for (const auto& display : displays_)
-    list.push_back(SOUP_WEBSOCKET_CONNECTION(g_object_ref(display->connection)));
+    if (!station || display->station == *station)
+      list.push_back(SOUP_WEBSOCKET_CONNECTION(g_object_ref(display->connection)));
   return list;
 }
 

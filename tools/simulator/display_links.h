@@ -49,9 +49,10 @@ class DisplayLinks {
   static void on_message(SoupWebsocketConnection*, gint kind, GBytes* bytes, gpointer display);
   static void on_closed(SoupWebsocketConnection* connection, gpointer display);
 
-  // The connections of every display, each with a reference of its own: a
-  // link that ends while they are worked on leaves the list.
-  std::vector<SoupWebsocketConnection*> connections() const;
+  // The connections of every display (of `station` when given), each with a
+  // reference of its own: a link that ends while they are worked on leaves
+  // the list of displays.
+  std::vector<SoupWebsocketConnection*> connections(const std::string* station = nullptr) const;
 
   Handlers handlers_;
   SoupServer* server_ = nullptr;
