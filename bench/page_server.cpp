@@ -14,23 +14,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app_origin.h"
+
 namespace {
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const char* content_type(const std::string& path) {
-  const auto ends = [&](const char* suffix) {
-    const std::string s = suffix;
-    return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
-  };
-  if (ends(".html")) return "text/html";
-  if (ends(".css")) return "text/css";
-  if (ends(".js")) return "text/javascript";
-  if (ends(".mp3")) return "audio/mpeg";
-  return "application/octet-stream";
 }
 
 struct Site {
@@ -60,8 +50,8 @@ void serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
     return;
   }
   soup_server_message_set_status(message, 200, nullptr);
-  soup_server_message_set_response(message, content_type(name), SOUP_MEMORY_COPY, body.data(),
-                                   body.size());
+  soup_server_message_set_response(message, std::string(kettlebay::content_type_for(name)).c_str(),
+                                   SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
 }  // namespace

@@ -91,7 +91,6 @@ PageWindow::PageWindow(OpenLink open_link)
 PageWindow::~PageWindow() {
   gtk_widget_destroy(window_);
   g_object_unref(view_);
-  // Lets the engine take the view down before the next one is built.
   pump(10);
 }
 
