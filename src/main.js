@@ -39,12 +39,18 @@ const RECONNECT_MAX_MS = 30000;
 const HANDSHAKE_TIMEOUT_MS = 10000;
 // A link that stays open this long counts as a working server again.
 const STEADY_LINK_MS = 10000;
+// A change of the machine's network comes as a burst of events (a link, its
+// addresses, its routes); the link is tried again once it has been quiet
+// this long.
+const NETWORK_QUIET_MS = 300;
 
 let socket = null;              // the link open now, or the last one tried
 let server = '';                // the production server's address, from the configuration
 let linkUrl = null;             // the link's URL, built once from the configuration
 let reconnectDelay = RECONNECT_FIRST_MS;
 let snapshotSeen = false;       // whether the current link has had its first snapshot
+let retryTimer = null;          // the next try of the link, while the station is offline
+let networkQuietTimer = null;   // runs a try once a change of the network has settled
 
 // Serves that the server has not yet been seen to take, oldest first:
 // { text, orderId, sentOn }, where sentOn is the link the notice last went
@@ -114,6 +120,7 @@ function start() {
     keyMap = stationKeyMap(undefined);
     lateAfterMs = stationLateAfterMs(undefined);
     document.addEventListener('keydown', handleKey);
+    window.addEventListener('kettlebay-network-changed', onNetworkChanged);
     connectSocket();
     updateSystemClock();
     scheduleTick();
@@ -159,6 +166,7 @@ async function connectSocket() {
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
     server = config.ServerIP;
     linkUrl = 'ws://' + server + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+    await tellLinkTarget();
     try {
         openLink();
     } catch (error) {
@@ -199,6 +207,20 @@ function stationLateAfterMs(seconds) {
         return DEFAULT_LATE_AFTER_SECONDS * 1000;
     }
     return seconds * 1000;
+}
+
+// The host carries the link through its relay, which connects only to the
+// server named here, as the engine names it: the host and port of the URL.
+// A URL that does not parse makes no link; openLink says why.
+async function tellLinkTarget() {
+    let target;
+    try {
+        target = new URL(linkUrl);
+    } catch (error) {
+        return;
+    }
+    const port = Number(target.port || 80);
+    await invoke('station.link_to', { host: target.hostname, port }).catch(() => {});
 }
 
 function reportStation(text) {
@@ -246,13 +268,45 @@ function openLink() {
         if (socket !== link) {
             return;
         }
-        reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event));
+        reportLinkEnd(opened, timedOut, event);
         // Always tried again: a server restarted in the middle of service
         // finds its displays back without a cook touching them.
         const spread = 0.8 + Math.random() * 0.4;
-        setTimeout(openLink, reconnectDelay * spread);
+        retryTimer = setTimeout(() => {
+            retryTimer = null;
+            openLink();
+        }, reconnectDelay * spread);
         reconnectDelay = Math.min(reconnectDelay * 2, RECONNECT_MAX_MS);
     };
+}
+
+// A network that comes back is used at once: the waiting try goes now. The
+// delay stays as it was, so a server that keeps failing is not hammered by
+// a network that keeps changing.
+function onNetworkChanged() {
+    clearTimeout(networkQuietTimer);
+    networkQuietTimer = setTimeout(() => {
+        networkQuietTimer = null;
+        if (retryTimer === null) {
+            return;
+        }
+        clearTimeout(retryTimer);
+        retryTimer = null;
+        openLink();
+    }, NETWORK_QUIET_MS);
+}
+
+// A link that the relay closed because the server stopped answering says
+// so; the engine itself only knows that the connection ended.
+function reportLinkEnd(opened, timedOut, event) {
+    if (!opened || event.wasClean) {
+        reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event));
+        return;
+    }
+    invoke('station.link_end_reason', {}).catch(() => null).then(reason => {
+        reportStation(linkUrl + ': ' + (typeof reason === 'string' ? 'link lost: ' + reason
+            : linkEndText(opened, timedOut, event)));
+    });
 }
 
 function linkEndText(opened, timedOut, event) {

@@ -7,6 +7,7 @@
 #include "asset_table.h"
 #include "bridge.h"
 #include "gobject_ptr.h"
+#include "link_relay.h"
 
 namespace kettlebay {
 
@@ -16,6 +17,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link)
   // home directory, and the display keeps nothing on disk.
   auto context = adopt(webkit_web_context_new_ephemeral());
   register_app_scheme(context.get(), kPageFiles);
+  route_links_through_relay(context.get());
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), config.javascript);

@@ -8,6 +8,7 @@
 #include "app_origin.h"
 #include "commands.h"
 #include "gobject_ptr.h"
+#include "link_relay.h"
 #include "user_script.h"
 
 namespace kettlebay {
@@ -109,7 +110,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }  // namespace
 
 void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link) {
-  auto* bridge = new Bridge{view, &config, {open_link}, random_token()};
+  auto* bridge = new Bridge{
+      view, &config, {open_link, link_relay_of(webkit_web_view_get_context(view))}, random_token()};
   std::string script = kBridgeScript;
   script.replace(script.find("@TOKEN@"), 7, bridge->token);
 

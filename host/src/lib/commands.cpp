@@ -38,8 +38,7 @@ CommandAnswer open_url(const ShellConfig&, const nlohmann::json& args, CommandCo
   return {true, nullptr};
 }
 
-CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args,
-                          CommandContext& context) {
+CommandAnswer reveal_file(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
   const std::string path = text_arg(args, "path");
   if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
   auto file = adopt(g_file_new_for_path(path.c_str()));
@@ -67,6 +66,8 @@ const std::vector<BuiltinCommand> kBuiltinCommands = {
     {"station.report", "station:default", report_station},
     {"station.keep_serves", "station:default", keep_serves},
     {"station.kept_serves", "station:default", kept_serves},
+    {"station.link_to", "station:default", link_to},
+    {"station.link_end_reason", "station:default", link_end_reason},
 };
 
 CommandAnswer run_command(const ShellConfig& config, std::string_view window_label,

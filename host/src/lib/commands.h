@@ -12,6 +12,8 @@
 
 namespace kettlebay {
 
+class LinkRelay;
+
 // A command's answer: success or failure, with one JSON value.
 struct CommandAnswer {
   bool ok;
@@ -22,9 +24,11 @@ struct CommandAnswer {
 inline CommandAnswer failure(std::string text) { return {false, std::move(text)}; }
 
 // What the commands of one web view reach besides their arguments: the
-// desktop opener, and what the station service keeps for the view's pages.
+// desktop opener, the relay that carries the view's link (null when there
+// is none), and what the station service keeps for the view's pages.
 struct CommandContext {
   OpenLink open_link = nullptr;
+  LinkRelay* relay = nullptr;
   nlohmann::json kept_serves = nlohmann::json::array();
 };
 

@@ -9,6 +9,7 @@
 
 #include "app_web_view.h"
 #include "main_window.h"
+#include "network_watch.h"
 #include "opener.h"
 #include "shell_config.h"
 #include "single_display.h"
@@ -97,6 +98,7 @@ int run() {
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
   load_start_page(view);
+  forward_network_changes(view);
 
   gtk_main();
   g_source_remove(term);

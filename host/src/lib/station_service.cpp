@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "link_relay.h"
+
 namespace kettlebay {
 namespace {
 
@@ -25,8 +27,7 @@ CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, Com
   return {true, nullptr};
 }
 
-CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args,
-                          CommandContext& context) {
+CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
   const auto serves = args.is_object() ? args.find("serves") : args.end();
   if (!args.is_object() || serves == args.end() || !serves->is_array())
     return failure("station.keep_serves needs a list of serves");
@@ -38,6 +39,25 @@ CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args,
 
 CommandAnswer kept_serves(const ShellConfig&, const nlohmann::json&, CommandContext& context) {
   return {true, context.kept_serves};
+}
+
+CommandAnswer link_to(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
+  const auto host = args.is_object() ? args.find("host") : args.end();
+  const auto port = args.is_object() ? args.find("port") : args.end();
+  if (!args.is_object() || host == args.end() || !host->is_string() || port == args.end() ||
+      !port->is_number_integer() || *port < 1 || *port > 65535)
+    return failure("station.link_to needs a host and a port");
+  std::string name = host->get<std::string>();
+  // A URL writes an IPv6 address in brackets; the relay is asked for the address.
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']')
+    name = name.substr(1, name.size() - 2);
+  if (context.relay) context.relay->allow(name, port->get<uint16_t>());
+  return {true, nullptr};
+}
+
+CommandAnswer link_end_reason(const ShellConfig&, const nlohmann::json&, CommandContext& context) {
+  const std::string reason = context.relay ? context.relay->take_end_reason() : std::string();
+  return {true, reason.empty() ? nlohmann::json(nullptr) : nlohmann::json(reason)};
 }
 
 }  // namespace kettlebay

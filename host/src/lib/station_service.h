@@ -1,7 +1,7 @@
 // The station service, for the page: it says why the station is offline,
 // and hands over the serve notices that wait for a link, which the host keeps
 // in memory, with the web view, for a page started again after a crash of
-// the web process.
+// the web process; and it tells the link relay where the link goes.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,6 +18,14 @@ CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, Com
 CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
 // The list kept last, or an empty one.
 CommandAnswer kept_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
+
+// {"host": H, "port": P}: the production server the page links to, as the
+// engine names it (the host of the link's URL); the only place the relay
+// connects to.
+CommandAnswer link_to(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
+// Why the server's side of the last link failed, as the relay saw it, or null.
+CommandAnswer link_end_reason(const ShellConfig&, const nlohmann::json& args,
+                              CommandContext& context);
 
 inline constexpr size_t kMaxKeptServes = 10000;
 
