@@ -39,8 +39,13 @@ void Kitchen::SetUp() {
   fs::create_directories(station_ + "/host");
   fs::create_directories(station_ + "/src");
   port_ = free_port();
+  write_config(server_host_);
+}
+
+void Kitchen::write_config(const std::string& host) {
+  server_host_ = host;
   std::ofstream(station_ + "/src/config.json")
-      << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_ << "\"}";
+      << R"({"KVSNum": 1, "ServerIP": ")" << host << R"(", "ServerWSPort": ")" << port_ << "\"}";
 }
 
 void Kitchen::TearDown() {
@@ -56,7 +61,9 @@ void Kitchen::start_simulator(const std::string& scenario) {
 }
 
 void Kitchen::start_simulator_with(std::vector<std::string> args) {
-  args.insert(args.begin(), {KETTLEBAY_SIMULATOR, "--port", std::to_string(port_)});
+  args.insert(args.begin(),
+              {KETTLEBAY_SIMULATOR, "--host", server_host_, "--port", std::to_string(port_)});
+  args.insert(args.begin(), server_launcher_.begin(), server_launcher_.end());
   simulator_ = std::make_unique<Process>(args, station_);
   ASSERT_TRUE(eventually(
       [&] { return simulator_->output().find("listening") != std::string::npos; }, 10000))
@@ -64,7 +71,9 @@ void Kitchen::start_simulator_with(std::vector<std::string> args) {
 }
 
 void Kitchen::start_display(const std::string& program) {
-  display_ = std::make_unique<Process>(std::vector<std::string>{program}, station_ + "/host");
+  std::vector<std::string> argv = display_launcher_;
+  argv.push_back(program);
+  display_ = std::make_unique<Process>(argv, station_ + "/host");
   const auto found = x11_.wait_for_window("Kettlebay", 20000);
   ASSERT_TRUE(found) << display_->output();
   window_ = *found;

@@ -41,9 +41,17 @@ class Kitchen : public ::testing::Test {
   static bool online(cairo_surface_t* shot);
   static bool offline(cairo_surface_t* shot);
 
+  // Writes the station configuration naming the server at `host`.
+  void write_config(const std::string& host);
+
   X11 x11_;
   std::string station_;
   int port_ = 0;
+  // Where the simulator listens, and what the display and the simulator are
+  // started through (a network namespace's `ip netns exec`), if anything.
+  std::string server_host_ = "127.0.0.1";
+  std::vector<std::string> display_launcher_;
+  std::vector<std::string> server_launcher_;
   int scenarios_ = 0;
   std::unique_ptr<Process> simulator_;
   std::unique_ptr<Process> display_;

@@ -250,6 +250,44 @@ TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
   EXPECT_LE(nextLinks(1)[0] - closed_at, 1300);
 }
 
+TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
+  startLinked();
+  const auto network_changes = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      eval("dispatchEvent(new Event('kettlebay-network-changed'))");
+      tick(50);
+    }
+  };
+  // Online: a change of the network leaves the link alone.
+  network_changes(3);
+  tick(2000);
+  EXPECT_EQ(eval("return __observed.linksOpened.length"), 1);
+
+  // Offline, four attempts in: the next one would wait about 16 s.
+  server_.stop();
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  nextLinks(4);
+  const double last_failed = eval("return Date.now()").get<double>();
+
+  // A burst of changes brings one attempt, as soon as the burst settles.
+  network_changes(3);
+  tick(300);
+  ASSERT_TRUE(waitForPage("__observed.linksOpened.length === 6"));
+  EXPECT_LE(eval("return __observed.linksOpened.at(-1)").get<double>() - last_failed, 1000);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  // It failed too: the delay keeps growing for a server that stays away.
+  const double tried = eval("return __observed.linksOpened.at(-1)").get<double>();
+  EXPECT_GE(nextLinks(1)[0] - tried, 30000 * 0.8);
+
+  // The server is back and the network changes: linked at once.
+  server_.start();
+  network_changes(1);
+  tick(300);
+  EXPECT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));
+  serverSends(json{{"type", "init"}});
+  EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+}
+
 TEST_F(Link, AServerThatClosesEveryLinkAtOnceIsRetriedAtTheGrowingDelay) {
   startLinked();
   // From now on the server sends its snapshot and closes the link at once.

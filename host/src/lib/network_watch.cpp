@@ -1,7 +1,12 @@
 #include "network_watch.h"
 
-#include <gio/gio.h>
+#include <glib-unix.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "app_origin.h"
@@ -9,21 +14,62 @@
 namespace kettlebay {
 namespace {
 
-void on_network_changed(GNetworkMonitor*, gboolean, gpointer view_ptr) {
-  auto* view = WEBKIT_WEB_VIEW(view_ptr);
+// The kernel's own announcements rather than GNetworkMonitor's: that one
+// follows routes only, and a cable plugged back in changes no route, just
+// the link's carrier.
+constexpr unsigned kGroups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR |
+                             RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+
+struct Watch {
+  WebKitWebView* view;
+  int fd;
+  guint source = 0;
+};
+
+void tell_page(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri || !is_app_origin_uri(uri)) return;
   const std::string script =
       std::string("window.dispatchEvent(new Event('") + kNetworkChangedEvent + "'))";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {
+  // What changed does not matter, only that something did: the page waits
+  // for a burst to settle before it tries. A queue that overflowed
+  // (ENOBUFS) was a change too.
+  char buffer[8192];
+  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0 || errno == ENOBUFS) {
+  }
+  tell_page(static_cast<Watch*>(watch_ptr)->view);
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
 void forward_network_changes(WebKitWebView* view) {
-  g_signal_connect_object(g_network_monitor_get_default(), "network-changed",
-                          G_CALLBACK(on_network_changed), view, GConnectFlags(0));
+  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+  if (fd < 0) return;
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = kGroups;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // Without it the backoff alone brings the link back.
+    close(fd);
+    return;
+  }
+  auto* watch = new Watch{view, fd};
+  watch->source = g_unix_fd_add(fd, G_IO_IN, on_readable, watch);
+  g_object_weak_ref(
+      G_OBJECT(view),
+      [](gpointer watch_ptr, GObject*) {
+        auto* watch = static_cast<Watch*>(watch_ptr);
+        g_source_remove(watch->source);
+        close(watch->fd);
+        delete watch;
+      },
+      watch);
 }
 
 }  // namespace kettlebay

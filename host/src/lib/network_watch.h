@@ -11,8 +11,8 @@ namespace kettlebay {
 // The event the page receives on `window` at each change of the network.
 inline constexpr const char* kNetworkChangedEvent = "kettlebay-network-changed";
 
-// From now on, for as long as `view` lives, every change that the system's
-// network monitor reports is passed to the app's page in `view`.
+// From now on, for as long as `view` lives, every change of the machine's
+// links, addresses and routes is passed to the app's page in `view`.
 void forward_network_changes(WebKitWebView* view);
 
 }  // namespace kettlebay

@@ -1,0 +1,131 @@
+// The relay that carries the page's link, as any local program could reach
+// it: it answers only a SOCKS5 CONNECT to the station's own server, and
+// hostile or broken clients are closed without harm to the page's link.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "link_relay.h"
+#include "linked_page.h"
+
+namespace kettlebay::testing {
+namespace {
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text += static_cast<char>(value);
+  return text;
+}
+
+std::string port_bytes(int port) { return bytes({port >> 8 & 0xff, port & 0xff}); }
+
+// A client of the relay on a non-blocking socket, driven while the main loop
+// (where the relay runs) keeps turning.
+class Client {
+ public:
+  explicit Client(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~Client() { close(fd_); }
+
+  // Sends all of `data` unless the relay closes first.
+  void send_all(const std::string& data) {
+    size_t sent = 0;
+    pump_until(
+        [&] {
+          const ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+          if (n > 0) sent += static_cast<size_t>(n);
+          return sent == data.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        10000);
+  }
+
+  // Reads until the relay closes or `timeout_ms` passes; whether it closed.
+  bool closed_within(int timeout_ms) {
+    return pump_until(
+        [&] {
+          char buffer[4096];
+          const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+          if (n > 0) received_.append(buffer, static_cast<size_t>(n));
+          return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        timeout_ms);
+  }
+
+  const std::string& received() const { return received_; }
+
+ private:
+  int fd_;
+  std::string received_;
+};
+
+class Relay : public LinkedPage {
+ protected:
+  int relayPort() { return link_relay_of(webkit_web_view_get_context(view()))->port(); }
+};
+
+TEST_F(Relay, AnswersOnlyAConnectToTheStationsServerAndKeepsTheLink) {
+  startLinked();
+  ASSERT_EQ(server_.links().size(), 1u);
+  // A client that never says a word is given up after a while.
+  Client silent(relayPort());
+
+  const std::string greeting = bytes({5, 1, 0});
+  const std::string accepted = bytes({5, 0});
+  const auto reply = [](int code) { return bytes({5, code, 0, 1, 0, 0, 0, 0, 0, 0}); };
+  const auto connect_to = [&](std::initializer_list<int> ipv4, int port) {
+    return bytes({5, 1, 0, 1}) + bytes(ipv4) + port_bytes(port);
+  };
+  const int port = server_.port();
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string answer;  // all the relay says before it closes
+  };
+  const Case cases[] = {
+      {"SOCKS4", bytes({4, 1}) + port_bytes(port) + bytes({127, 0, 0, 1, 0}), ""},
+      {"an HTTP request", "GET http://127.0.0.1/ HTTP/1.1\r\n\r\n", ""},
+      {"a password only", bytes({5, 1, 2}), bytes({5, 0xff})},
+      {"BIND", greeting + bytes({5, 2, 0, 1, 127, 0, 0, 1}) + port_bytes(port),
+       accepted + reply(7)},
+      {"UDP", greeting + bytes({5, 3, 0, 1, 127, 0, 0, 1}) + port_bytes(port), accepted + reply(7)},
+      {"another port of the server", greeting + connect_to({127, 0, 0, 1}, port + 1),
+       accepted + reply(2)},
+      {"another host", greeting + connect_to({127, 0, 0, 2}, port), accepted + reply(2)},
+      {"the server by name", greeting + bytes({5, 1, 0, 3, 9}) + "localhost" + port_bytes(port),
+       accepted + reply(2)},
+      {"the server, with more behind the request",
+       greeting + connect_to({127, 0, 0, 1}, port) + "GET", accepted + reply(1)},
+      {"an unknown address type", greeting + bytes({5, 1, 0, 9, 0, 0}), accepted + reply(8)},
+      {"megabytes of junk", std::string(4 << 20, 'A'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client(relayPort());
+    client.send_all(c.sent);
+    EXPECT_TRUE(client.closed_within(5000));
+    EXPECT_EQ(client.received(), c.answer);
+  }
+
+  // The station's own server is reached, as the page reaches it.
+  Client good(relayPort());
+  good.send_all(greeting + connect_to({127, 0, 0, 1}, port));
+  EXPECT_FALSE(good.closed_within(500));
+  EXPECT_EQ(good.received(), accepted + reply(0));
+
+  EXPECT_TRUE(silent.closed_within(15000));
+  // None of it touched the page's link.
+  EXPECT_EQ(server_.links().size(), 1u);
+  serverSends(nlohmann::json{{"type", "init"}});
+  EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
