@@ -154,7 +154,7 @@ int main() {
     std::fprintf(stderr, "the relay refused the echo server\n");
     return 1;
   }
-  std::printf("round_trips %zu each\n", direct.size());
+  std::printf("round_trips_each %zu\n", direct.size());
   std::printf("direct_median_us %.1f\n", percentile(direct, 0.5));
   std::printf("relayed_median_us %.1f\n", percentile(relayed, 0.5));
   std::printf("direct_p99_us %.1f\n", percentile(direct, 0.99));
