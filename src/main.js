@@ -13,6 +13,9 @@
 let orders = [];                // active orders, in board order
 let selectedIndex = 0;          // position in `orders`, may lie past the drawn cards
 let recalledOrder = null;       // a record of ordersHistory shown again by Recall
+// The order shown whole over the board, by its identity, with the page of
+// its lines on screen and how many pages they take; null when none is.
+let fullView = null;            // { orderId, page, pages }
 let ordersHistory = [];         // served records, oldest first
 let servedTimesThisHour = [];   // service times (ms) recorded in currentHour
 let hourlyAverages = [];        // mean service time (ms) of each closed hour
@@ -117,6 +120,7 @@ function start() {
     document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
     document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
     document.getElementById('recallBtn').addEventListener('click', toggleRecall);
+    document.getElementById('ordersContainer').addEventListener('click', tapCard);
     keyMap = stationKeyMap(undefined);
     lateAfterMs = stationLateAfterMs(undefined);
     document.addEventListener('keydown', handleKey);
@@ -136,6 +140,7 @@ const DEFAULT_KEYS = {
     'ArrowLeft': 'previous', 'ArrowUp': 'previous',
     'Backspace': 'recall', '-': 'recall',
     '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
+    '*': 'expand',
 };
 
 function fetchFileContents(path) {
@@ -433,6 +438,9 @@ const LATE_FOOTER_COLOUR = 'red';
 // Class names of a card's parts: a board card, or the recalled card.
 const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
 const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
+// The full view is a board card whose lines flow in columns, each line kept
+// with its modifiers.
+const FULL_CARD = { ...BOARD_CARD, lines: 'full-order-lines', item: 'full-order-item' };
 
 function makeElement(tag, className, text) {
     const element = document.createElement(tag);
@@ -460,6 +468,7 @@ function render() {
     cardRefreshers = [];
     board.replaceChildren();
     recalledBox.replaceChildren();
+    followFullView();
 
     const shown = orders.slice(0, MAX_CARDS);
     shown.forEach((order, position) => board.appendChild(renderOrder(order, position)));
@@ -469,6 +478,7 @@ function render() {
         recalledBox.appendChild(renderOrder(recalledOrder, undefined, RECALLED_CARD));
     }
     scheduleCutMarks();
+    renderFullView();
 
     const hidden = orders.length - shown.length;
     const pendingBox = document.getElementById('pendingBox');
@@ -502,9 +512,10 @@ function renderOrder(order, position, parts = BOARD_CARD) {
         makeElement('div', 'header-center', 'Pickup'),
         makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
 
+    const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     if (order.items !== null && typeof order.items === 'object') {
         for (const [name, entries] of Object.entries(order.items)) {
-            renderItem(name, entries, content);
+            renderItem(name, entries, lines, parts.item);
         }
     }
 
@@ -533,21 +544,24 @@ function modifierKey(entry) {
     return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
 }
 
-// Writes one line per distinct modifier list of the item, with its count.
-function renderItem(name, entries, content) {
+// Writes one line per distinct modifier list of the item, with its count;
+// with `itemClass`, each line and its modifiers go into an element of that
+// class, so that they stay together.
+function renderItem(name, entries, content, itemClass) {
     const groups = new Map();
     for (const entry of Array.isArray(entries) ? entries : []) {
         const key = modifierKey(entry);
         groups.set(key, (groups.get(key) || 0) + 1);
     }
     for (const [key, count] of groups) {
-        content.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
+        const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
+        target.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
         if (key !== NO_MODIFIERS) {
             const list = makeElement('ul', 'modifiers');
             for (const text of key.split(MODIFIER_SEPARATOR)) {
                 list.appendChild(makeElement('li', null, shownText(text)));
             }
-            content.appendChild(list);
+            target.appendChild(list);
         }
     }
 }
@@ -607,6 +621,58 @@ function markCutLines(card) {
     marker.textContent = '+' + cut + ' more';
 }
 
+// The full view shows the selected order whole in place of the board: every
+// line, none cut, in as many columns as the board is wide. It stays with its
+// order, which stays the selected one (a snapshot does not move the
+// selection away from it), and closes once the order has left the board.
+function followFullView() {
+    if (fullView === null) {
+        return;
+    }
+    const index = orders.findIndex(order => order.orderId === fullView.orderId);
+    if (index < 0) {
+        fullView = null;
+    } else {
+        selectedIndex = index;
+    }
+}
+
+function renderFullView() {
+    const box = document.getElementById('fullOrder');
+    box.replaceChildren();
+    box.style.display = fullView ? 'flex' : 'none';
+    document.getElementById('ordersContainer').style.display = fullView ? 'none' : '';
+    if (!fullView) {
+        return;
+    }
+    const card = renderOrder(orders[selectedIndex], selectedIndex, FULL_CARD);
+    const footer = card.lastElementChild;
+    footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
+    box.appendChild(card);
+    scheduleFullViewPages();
+}
+
+// Lines beyond the board's width flow on into further columns, off to the
+// right: a page is as many columns as the board shows, and showing a page
+// moves its columns into view (moved, not scrolled: a last page with fewer
+// columns would scroll only as far as its end, showing earlier lines again).
+// Known only once laid out, like the cut lines.
+const scheduleFullViewPages = coalesced(callback => requestAnimationFrame(callback), showFullViewPage);
+
+function showFullViewPage() {
+    const lines = document.querySelector('#fullOrder .full-order-lines');
+    if (!fullView || !lines) {
+        return;
+    }
+    const pageWidth = lines.clientWidth + parseFloat(getComputedStyle(lines).columnGap);
+    const columnsWidth = lines.scrollWidth + pageWidth - lines.clientWidth;
+    fullView.pages = Math.max(1, Math.ceil(columnsWidth / pageWidth - 0.01));
+    fullView.page = Math.min(fullView.page, fullView.pages - 1);
+    lines.style.transform = fullView.page > 0 ? 'translateX(' + -fullView.page * pageWidth + 'px)' : '';
+    document.querySelector('#fullOrder .full-order-page').textContent =
+        fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
+}
+
 // ---- Operator actions -------------------------------------------------------
 
 const SERVABLE_STATUSES = ['Total', 'Paid', 'Void'];
@@ -635,10 +701,12 @@ function serveSelectedOrder() {
     sendServeNotice(order);
 }
 
-// The refusal sound from its start and a flash of the selected card; an
-// order without a card on screen is refused silently.
+// The refusal sound from its start and a flash of the selected card (the
+// full view's, when it is shown); an order without a card on screen is
+// refused silently.
 function refuseServe() {
-    const card = document.getElementById('ordersContainer').getElementsByClassName('order-card')[selectedIndex];
+    const card = fullView ? document.querySelector('#fullOrder .order-card')
+        : document.getElementById('ordersContainer').getElementsByClassName('order-card')[selectedIndex];
     if (!card) {
         return;
     }
@@ -654,16 +722,14 @@ function selectNextOrder() {
     if (recalledOrder || orders.length === 0) {
         return;
     }
-    selectedIndex = (selectedIndex + 1) % orders.length;
-    render();
+    selectOrder((selectedIndex + 1) % orders.length);
 }
 
 function selectPreviousOrder() {
     if (recalledOrder || orders.length === 0) {
         return;
     }
-    selectedIndex = (selectedIndex - 1 + orders.length) % orders.length;
-    render();
+    selectOrder((selectedIndex - 1 + orders.length) % orders.length);
 }
 
 // Selects the order on the board's card at `position` (0 to 3).
@@ -671,8 +737,55 @@ function selectCard(position) {
     if (recalledOrder || position >= Math.min(orders.length, MAX_CARDS)) {
         return;
     }
-    selectedIndex = position;
+    selectOrder(position);
+}
+
+// A full view that is open follows the selection, from its first page.
+function selectOrder(index) {
+    selectedIndex = index;
+    if (fullView) {
+        fullView = { orderId: orders[index].orderId, page: 0, pages: 1 };
+    }
     render();
+}
+
+// Opens the full view of the selected order; pressed again, shows its next
+// page, and closes it after the last.
+function expandSelectedOrder() {
+    if (fullView) {
+        if (fullView.page + 1 < fullView.pages) {
+            fullView.page++;
+            showFullViewPage();
+        } else {
+            closeFullView();
+        }
+        return;
+    }
+    if (recalledOrder || !orders[selectedIndex]) {
+        return;
+    }
+    fullView = { orderId: orders[selectedIndex].orderId, page: 0, pages: 1 };
+    render();
+}
+
+function closeFullView() {
+    fullView = null;
+    render();
+}
+
+// A tap on a card selects its order, as its card key does; a tap on its
+// "+N more" opens the full view of it. No tap serves: a wet hand brushing
+// the screen must not take an order off the board.
+function tapCard(event) {
+    const card = event.target.closest('.order-card');
+    if (!card) {
+        return;
+    }
+    const onMarker = event.target.closest('.more-lines') !== null;
+    selectCard(Array.prototype.indexOf.call(card.parentNode.children, card));
+    if (onMarker && !fullView) {
+        expandSelectedOrder();
+    }
 }
 
 // Shows the last served order again, or closes the recall shown.
@@ -706,6 +819,7 @@ const KEY_ACTIONS = {
     card2: () => selectCard(1),
     card3: () => selectCard(2),
     card4: () => selectCard(3),
+    expand: expandSelectedOrder,
 };
 
 // A mapped key runs what its button runs. Its default action is prevented,
@@ -713,7 +827,16 @@ const KEY_ACTIONS = {
 // a held key runs once: it must serve one order, not the queue. Keys with
 // Ctrl, Alt or Meta are left to the host and the engine.
 function handleKey(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey || !keyMap.has(event.key)) {
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+        return;
+    }
+    // Escape always closes the full view, whatever the station's key map.
+    if (event.key === 'Escape' && fullView) {
+        event.preventDefault();
+        closeFullView();
+        return;
+    }
+    if (!keyMap.has(event.key)) {
         return;
     }
     event.preventDefault();

@@ -112,8 +112,7 @@ TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("unread from now on") != std::string::npos; },
-      15000));
+      [&] { return simulator_->output().find("unread from now on") != std::string::npos; }, 15000));
   // The serve goes out on a link that is still open, and is never read.
   click_serve(x11_, window_, shot_.get());
   ASSERT_TRUE(eventually(
@@ -182,6 +181,47 @@ TEST_F(Kitchen, ShowsABusyBoard) {
       << simulator_->output();
   fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/board.png");
+}
+
+// Whether the full view covers the board: its white item area runs across
+// the gap between the two columns of cards.
+bool full_view_shown(cairo_surface_t* shot) {
+  return count_pixels(shot, kWhite, 493, 80, 498, 600) > 1500;
+}
+
+TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
+  start_simulator_with({"--rate", "10", "--seed", "5"});
+  start_display();
+  // A party order cut on its card, its yellow "+N more" on the board.
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && count_pixels(s, kPendingYellow, 0, 0, 1000, 660) > 1000;
+      },
+      90000))
+      << simulator_->output();
+  int marker_x = -1, marker_y = -1;
+  for (int y = 0; y < 660 && marker_y < 0; y += 2)
+    for (int x = 0; x < 1000 && marker_y < 0; x += 2)
+      if (pixel_at(shot_.get(), x, y) == kPendingYellow &&
+          pixel_at(shot_.get(), x + 20, y) == kPendingYellow) {
+        marker_x = x + 10;
+        marker_y = y + 4;
+      }
+  ASSERT_FALSE(full_view_shown(shot_.get()));
+
+  // A tap on the marker opens the full view of that order; no tap serves.
+  x11_.click(window_, marker_x, marker_y);
+  EXPECT_TRUE(screen_shows(full_view_shown, 5000));
+  // The star key of the keypad closes it, and opens it again.
+  x11_.press_chord(window_, {"KP_Multiply"});
+  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !full_view_shown(s); }, 5000));
+  x11_.press_chord(window_, {"KP_Multiply"});
+  EXPECT_TRUE(screen_shows(full_view_shown, 5000));
+  fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/full-order.png");
+  x11_.press_chord(window_, {"Escape"});
+  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !full_view_shown(s); }, 5000));
+  EXPECT_EQ(count_of(simulator_->output(), "] after"), 0) << simulator_->output();
 }
 
 }  // namespace
