@@ -55,11 +55,8 @@ let snapshotSeen = false;       // whether the current link has had its first sn
 let retryTimer = null;          // the next try of the link, while the station is offline
 let networkQuietTimer = null;   // runs a try once a change of the network has settled
 
-// Serves that the server has not yet been seen to take, oldest first:
-// { text, orderId, sentOn }, where sentOn is the link the notice last went
-// out on, or null while it waits for one. The protocol has no answer to a
-// serve notice; a serve is settled when a snapshot made after the notice
-// went out no longer lists the order.
+// Serves that the server has not yet been seen to take, oldest first (see
+// "Serve notices"): { text, orderId, sentOn }.
 let pendingServes = [];
 
 // Why the station is offline goes to the host's standard error (the journal
@@ -262,9 +259,7 @@ function openLink() {
         steadyTimer = setTimeout(() => { reconnectDelay = RECONNECT_FIRST_MS; }, STEADY_LINK_MS);
         reportStation('linked to ' + linkUrl);
         // Notices kept while offline go first, before anything else.
-        if (sendPendingServes(link, serve => serve.sentOn === null) > 0) {
-            keepUnsentServes();
-        }
+        sendWaitingServes(link);
     };
     link.onmessage = event => handleMessage(event, link);
     link.onclose = event => {
@@ -356,23 +351,12 @@ function timeList(value) {
     return Array.isArray(value) ? value.filter(time => typeof time === 'number') : [];
 }
 
-// The first snapshot of a link may have been made before the server read
-// the notices that went out on an earlier link that died, or on this one as
-// it opened: the orders it still lists that this display served stay off the
-// board, and the notices that went out on an earlier link go out again on
-// this one. A later snapshot on the same link is the server's word again.
+// The active orders of a snapshot are shown less those this display served
+// and the server has not yet been seen to take.
 function applyInitSnapshot(snapshot, link) {
-    const active = recordList(snapshot.activeOrders);
-    const listed = orderId => active.some(order => order.orderId === orderId);
-    if (snapshotSeen || link !== socket) {
-        pendingServes = pendingServes.filter(serve => serve.sentOn !== link);
-        orders = active;
-    } else {
-        snapshotSeen = true;
-        pendingServes = pendingServes.filter(serve => serve.sentOn === null || listed(serve.orderId));
-        orders = active.filter(order => !pendingServes.some(serve => serve.orderId === order.orderId));
-        sendPendingServes(link, serve => serve.sentOn !== link);
-    }
+    const firstOfLink = !snapshotSeen && link === socket;
+    snapshotSeen = snapshotSeen || firstOfLink;
+    orders = settleServes(recordList(snapshot.activeOrders), link, firstOfLink);
     ordersHistory = recordList(snapshot.servedOrders).slice(-MAX_HISTORY);
     servedTimesThisHour = timeList(snapshot.servedTimesThisHour);
     hourlyAverages = timeList(snapshot.hourlyAverages);
@@ -846,16 +830,38 @@ function handleKey(event) {
 }
 
 // ---- Serve notices and the offline queue ------------------------------------
+//
+// The protocol has no answer to a serve notice. `pendingServes` holds every
+// serve that the server has not yet been seen to take, oldest first, as
+// { text, orderId, sentOn }: sentOn is the link its notice last went out on,
+// EARLIER_LINK for one that went out before this page started (on the link
+// of a page that crashed), or null while it waits for a link. Its order
+// stays off the board all that time.
+//
+// A serve is settled, and leaves the list, when a snapshot made after its
+// notice went out no longer lists the order. The first snapshot of a link
+// may have been made before the server read the notices of an earlier link
+// that died, or those this link sent as it opened: it settles the serves
+// whose orders it no longer lists, and those it still lists go out again on
+// this link if they went out on another. A later snapshot on the same link
+// is the server's word on everything sent on it. No notice goes out twice
+// on one link.
+//
+// The host keeps a copy of the list, in memory and on disk, so that neither
+// a crash of the web process nor one of the display's main process loses a
+// serve: a new page takes the copy over at its start.
 
 const MAX_PENDING_SERVES = 10000;
+const EARLIER_LINK = Object.freeze({});
 
+// Serve's last step: the notice goes out now if the link is open, and is
+// kept until settled in any case (the order has left the board, and a serve
+// made offline must not be lost).
 function sendServeNotice(order) {
     // Both identity members always go out, also for an order without one.
     const orderId = order.orderId === undefined ? null : order.orderId;
     const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
     const serve = { text, orderId, sentOn: null };
-    // Kept until the server is seen to have it, and sent once a link is up:
-    // the order has left the board, and a serve made offline must not be lost.
     pendingServes.push(serve);
     if (socket && socket.readyState === WebSocket.OPEN) {
         socket.send(text);
@@ -866,9 +872,36 @@ function sendServeNotice(order) {
         console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
             : 'Serve no longer followed, too many unsettled:', lost.text);
     }
-    if (serve.sentOn === null) {
-        keepUnsentServes();
+    keepPendingServes();
+}
+
+// A link that opens sends the notices that waited for one first.
+function sendWaitingServes(link) {
+    if (sendPendingServes(link, serve => serve.sentOn === null) > 0) {
+        keepPendingServes();
     }
+}
+
+// Takes a snapshot's word on the pending serves (above) and returns its
+// active orders less those of the serves still pending.
+function settleServes(active, link, firstOfLink) {
+    const before = pendingServes.length;
+    let resent = 0;
+    if (firstOfLink) {
+        const listed = new Set(active.map(order => order.orderId));
+        pendingServes = pendingServes.filter(serve => serve.sentOn === null || listed.has(serve.orderId));
+        resent = sendPendingServes(link, serve => serve.sentOn !== link);
+    } else {
+        pendingServes = pendingServes.filter(serve => serve.sentOn !== link);
+    }
+    if (pendingServes.length !== before || resent > 0) {
+        keepPendingServes();
+    }
+    if (pendingServes.length === 0) {
+        return active;
+    }
+    const pending = new Set(pendingServes.map(serve => serve.orderId));
+    return active.filter(order => !pending.has(order.orderId));
 }
 
 // Sends the pending notices that `which` picks on `link`, in the order of
@@ -885,21 +918,19 @@ function sendPendingServes(link, which) {
     return sent;
 }
 
-// The host keeps the notices that wait for a link, so that a new page after
-// a crash of the web process can still send them; it writes no file. Many
-// changes in one go are handed over once, at the end.
-const keepUnsentServes = coalesced(callback => queueMicrotask(callback), () => {
-    const serves = pendingServes.filter(serve => serve.sentOn === null)
-        .map(serve => ({ text: serve.text, orderId: serve.orderId }));
+// Hands the host the list as it stands, once for many changes in one go.
+const keepPendingServes = coalesced(callback => queueMicrotask(callback), () => {
+    const serves = pendingServes.map(serve => ({ text: serve.text, orderId: serve.orderId, sent: serve.sentOn !== null }));
     invoke('station.keep_serves', { serves }).catch(() => {});
 });
 
+// The serves a page before this one kept with the host come first.
 async function takeKeptServes() {
     try {
         const kept = await invoke('station.kept_serves', {});
         if (Array.isArray(kept)) {
             pendingServes = kept.filter(serve => isRecord(serve) && typeof serve.text === 'string')
-                .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: null }))
+                .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null }))
                 .concat(pendingServes);
         }
     } catch (error) {

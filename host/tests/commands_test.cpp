@@ -60,7 +60,8 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
        "not an absolute path: relative/file"},
   };
   opened.clear();
-  CommandContext context{record};
+  CommandContext context;
+  context.open_link = record;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.command + " " + c.args);
     const CommandAnswer answer =

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -40,6 +41,9 @@ void Kitchen::SetUp() {
   fs::create_directories(station_ + "/src");
   port_ = free_port();
   write_config(server_host_);
+  // The display keeps its serves in the station's own folder: no test finds
+  // another's.
+  setenv("XDG_STATE_HOME", (station_ + "/state").c_str(), 1);
 }
 
 void Kitchen::write_config(const std::string& host) {

@@ -49,7 +49,8 @@ class StationFolder {
 };
 
 // The web view built by the host library exactly as the display builds it,
-// shown in a window of the display's size; not yet loaded.
+// shown in a window of the display's size; not yet loaded. The serves the
+// page keeps stay in memory: a test's page never finds another's.
 class PageWindow {
  public:
   explicit PageWindow(OpenLink open_link);

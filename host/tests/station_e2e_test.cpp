@@ -38,8 +38,7 @@ class Station : public Kitchen {
  protected:
   bool board_with_cards(int timeout_ms) {
     return screen_shows(
-        [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; },
-        timeout_ms);
+        [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, timeout_ms);
   }
 };
 
@@ -55,12 +54,15 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   ASSERT_GT(web, 0);
   auto killed = Clock::now();
   kill(web, SIGKILL);
-  ASSERT_TRUE(eventually([&] { return child_named(display_->pid(), "WebKitWebProces") > 0 &&
-                                      child_named(display_->pid(), "WebKitWebProces") != web; },
-                         5000));
+  ASSERT_TRUE(eventually(
+      [&] {
+        return child_named(display_->pid(), "WebKitWebProces") > 0 &&
+               child_named(display_->pid(), "WebKitWebProces") != web;
+      },
+      5000));
   // The new page links again and draws the server's board.
-  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 3 active") == 2; },
-                         10000))
+  ASSERT_TRUE(
+      eventually([&] { return count_of(simulator_->output(), "init, 3 active") == 2; }, 10000))
       << simulator_->output();
   ASSERT_TRUE(board_with_cards(10000));
   std::printf("web process killed: board back, online, after %.2f s\n", seconds_since(killed));
@@ -71,8 +73,8 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   serve_two_with_the_server_gone();
   web = child_named(display_->pid(), "WebKitWebProces");
   kill(web, SIGKILL);
-  ASSERT_TRUE(eventually([&] { return child_named(display_->pid(), "WebKitWebProces") != web; },
-                         5000));
+  ASSERT_TRUE(
+      eventually([&] { return child_named(display_->pid(), "WebKitWebProces") != web; }, 5000));
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
   // The server comes back with the three orders: the two serves reach it
@@ -97,6 +99,84 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   EXPECT_EQ(count_of(log, "serve [w3]"), 0) << log;
 }
 
+TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSuccessorOnce) {
+  const std::string orders = order_line(0, 1, "r1", "Total") + order_line(0, 2, "r2", "Total");
+  start_simulator(orders + R"({"at": 6000, "unread": true})" + "\n");
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("unread from now on") != std::string::npos; }, 15000));
+  // Sent on a link that stays open, and never read.
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find("frame left unread") != std::string::npos; }, 10000))
+      << simulator_->output();
+  // The page that sent it dies, then the server.
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  kill(web, SIGKILL);
+  ASSERT_TRUE(eventually(
+      [&] {
+        return child_named(display_->pid(), "WebKitWebProces") > 0 &&
+               child_named(display_->pid(), "WebKitWebProces") != web;
+      },
+      5000));
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(5000);
+
+  // The successor holds both orders: the serve reaches it once, r1 stays off.
+  start_simulator(orders);
+  ASSERT_TRUE(
+      eventually([&] { return count_of(simulator_->output(), "serve [r1] after") == 1; }, 40000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+      },
+      10000));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(count_of(simulator_->output(), "serve [r1]"), 1) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), "serve [r2]"), 0) << simulator_->output();
+}
+
+TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce) {
+  const std::string orders = order_line(0, 1, "m1", "Total") + order_line(0, 2, "m2", "Total") +
+                             order_line(0, 3, "m3", "Total");
+  start_simulator(orders);
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  serve_two_with_the_server_gone();
+  // Kept on disk before the display dies: nothing else holds them.
+  ASSERT_TRUE(
+      eventually([&] { return fs::exists(station_ + "/state/kettlebay/serves.json"); }, 5000));
+  display_->signal(SIGKILL);
+  display_->wait_exit(5000);
+
+  // A new display, then the server with the three orders: both serves reach
+  // it once, and only the third order is on the board.
+  start_display();
+  start_simulator(orders);
+  ASSERT_TRUE(eventually(
+      [&] {
+        const std::string log = simulator_->output();
+        return count_of(log, "serve [m1] after") + count_of(log, "serve [m2] after") == 2;
+      },
+      40000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+      },
+      10000));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string log = simulator_->output();
+  EXPECT_EQ(count_of(log, "serve [m1]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [m2]"), 1) << log;
+  EXPECT_EQ(count_of(log, "serve [m3]"), 0) << log;
+  // Settled, the serves leave no file behind.
+  EXPECT_TRUE(
+      eventually([&] { return !fs::exists(station_ + "/state/kettlebay/serves.json"); }, 15000));
+}
+
 TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   start_simulator(order_line(0, 1, "n1", "Total"));
   start_display();
@@ -105,12 +185,11 @@ TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   ASSERT_GT(network, 0);
   const auto killed = Clock::now();
   kill(network, SIGKILL);
-  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; },
-                         20000))
+  ASSERT_TRUE(
+      eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; }, 20000))
       << simulator_->output() << display_->output();
   ASSERT_TRUE(board_with_cards(10000));
-  std::printf("network process killed: board back, online, after %.2f s\n",
-              seconds_since(killed));
+  std::printf("network process killed: board back, online, after %.2f s\n", seconds_since(killed));
 }
 
 TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose) {
@@ -130,8 +209,8 @@ TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose
       10000))
       << display_->output();
   window_ = x11_.windows_named("Kettlebay")[0];
-  ASSERT_TRUE(eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; },
-                         10000));
+  ASSERT_TRUE(
+      eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; }, 10000));
   ASSERT_TRUE(board_with_cards(10000));
   const double back = seconds_since(killed);
   std::printf("main process killed: board back, online, after %.2f s\n", back);
@@ -190,24 +269,34 @@ TEST_F(Station, EveryConfigurationThatCannotBeUsedSaysWhyOnStandardError) {
        prefix + "Failed to read file: SyntaxError"},
       {"not an object", write("[1, 2]"), prefix + "no server link to ws://undefined:undefined"},
       {"a number", write("42"), prefix + "not a JSON object"},
-      {"port of the wrong type", write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": [1, 2]})"),
+      {"port of the wrong type",
+       write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": [1, 2]})"),
        prefix + "no server link to ws://127.0.0.1:1,2?type=kvs&id=1: SyntaxError"},
-      {"a FIFO", [file] { fs::remove(file); mkfifo(file.c_str(), 0600); },
+      {"a FIFO",
+       [file] {
+         fs::remove(file);
+         mkfifo(file.c_str(), 0600);
+       },
        prefix + "Failed to read file: SyntaxError: JSON Parse error"},
-      {"an endless device", [file] { fs::remove(file); fs::create_symlink("/dev/zero", file); },
+      {"an endless device",
+       [file] {
+         fs::remove(file);
+         fs::create_symlink("/dev/zero", file);
+       },
        prefix + "Failed to read file: file is larger than the limit of 16 MiB"},
       {"over the limit", write(std::string(16 * 1024 * 1024 + 1, ' ')),
        prefix + "Failed to read file: file is larger than the limit of 16 MiB"},
-      {"no server", write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" +
-                          std::to_string(port_) + "\"}"),
+      {"no server",
+       write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" + std::to_string(port_) +
+             "\"}"),
        "kettlebay: ws://127.0.0.1:" + std::to_string(port_) + "?type=kvs&id=1: cannot connect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
     start_display();
-    EXPECT_TRUE(eventually(
-        [&] { return display_->output().find(c.line) != std::string::npos; }, 10000))
+    EXPECT_TRUE(
+        eventually([&] { return display_->output().find(c.line) != std::string::npos; }, 10000))
         << display_->output();
     // The screen stays as it is: offline, and nothing else said about it.
     EXPECT_TRUE(screen_shows(offline, 5000));

@@ -11,7 +11,8 @@
 
 namespace kettlebay {
 
-WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link) {
+WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
+                                   const std::string& kept_serves_file) {
   const WindowConfig& config = shell.window;
   // Ephemeral: the default context writes caches and an HSTS store under the
   // home directory, and the display keeps nothing on disk.
@@ -41,7 +42,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link)
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
   // The bridge comes first: the opener's link script calls through it.
-  install_bridge(view, shell, open_link);
+  install_bridge(view, shell, open_link, kept_serves_file);
   install_opener(view, open_link);
   // Files dropped on the window are the shell's business; the page ignores
   // them, and the view must not navigate to them.

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "opener.h"
 #include "shell_config.h"
 
@@ -12,8 +14,10 @@ namespace kettlebay {
 // Creates the view, not yet loaded, as a floating widget for a container to
 // take, with the bridge and the opener installed. `config` must outlive the
 // view. Scripts added to its user content manager before load_start_page()
-// run ahead of the page's own.
-WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link);
+// run ahead of the page's own. The serve notices the page keeps go to
+// `kept_serves_file` too (none: in memory only).
+WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link,
+                                   const std::string& kept_serves_file);
 
 void load_start_page(WebKitWebView* view);
 

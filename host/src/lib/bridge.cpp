@@ -8,6 +8,7 @@
 #include "app_origin.h"
 #include "commands.h"
 #include "gobject_ptr.h"
+#include "kept_serves_file.h"
 #include "link_relay.h"
 #include "user_script.h"
 
@@ -109,9 +110,14 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 
 }  // namespace
 
-void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link) {
-  auto* bridge = new Bridge{
-      view, &config, {open_link, link_relay_of(webkit_web_view_get_context(view))}, random_token()};
+void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
+                    const std::string& kept_serves_file) {
+  CommandContext context;
+  context.open_link = open_link;
+  context.relay = link_relay_of(webkit_web_view_get_context(view));
+  context.kept_serves_file = kept_serves_file;
+  if (!kept_serves_file.empty()) context.kept_serves = load_kept_serves(kept_serves_file);
+  auto* bridge = new Bridge{view, &config, std::move(context), random_token()};
   std::string script = kBridgeScript;
   script.replace(script.find("@TOKEN@"), 7, bridge->token);
 

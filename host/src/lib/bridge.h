@@ -11,7 +11,10 @@ namespace kettlebay {
 
 // Installs `hostBridge` in the view's main frame, ahead of every page script,
 // and answers its calls with the commands that `config` (which must outlive
-// the view) grants the window. Before the view loads anything.
-void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link);
+// the view) grants the window. The serve notices that the page keeps are
+// kept in `kept_serves_file` too, and those found there are its first; an
+// empty name keeps them in memory only. Before the view loads anything.
+void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
+                    const std::string& kept_serves_file);
 
 }  // namespace kettlebay

@@ -30,6 +30,7 @@ struct CommandContext {
   OpenLink open_link = nullptr;
   LinkRelay* relay = nullptr;
   nlohmann::json kept_serves = nlohmann::json::array();
+  std::string kept_serves_file;  // where they outlive the process; none when empty
 };
 
 // A built-in service operation, the permission set that grants it, and what

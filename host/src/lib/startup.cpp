@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_web_view.h"
+#include "kept_serves_file.h"
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"
@@ -91,7 +92,8 @@ int run() {
   // which desktops match to the installed desktop entry of the same name.
   g_set_prgname(std::string(config.identifier).c_str());
   Running running;
-  WebKitWebView* view = create_app_web_view(config, open_with_default_handler);
+  WebKitWebView* view =
+      create_app_web_view(config, open_with_default_handler, kept_serves_path());
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);

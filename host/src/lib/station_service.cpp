@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kept_serves_file.h"
 #include "link_relay.h"
 
 namespace kettlebay {
@@ -33,7 +34,11 @@ CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, Comman
     return failure("station.keep_serves needs a list of serves");
   if (serves->size() > kMaxKeptServes)
     return failure("station.keep_serves keeps at most " + std::to_string(kMaxKeptServes));
+  if (!is_serve_list(*serves)) return failure("station.keep_serves needs a list of serves");
+  if (*serves == context.kept_serves) return {true, nullptr};
   context.kept_serves = *serves;
+  if (!context.kept_serves_file.empty())
+    save_kept_serves(context.kept_serves_file, context.kept_serves);
   return {true, nullptr};
 }
 

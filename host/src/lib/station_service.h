@@ -13,8 +13,9 @@ namespace kettlebay {
 
 // {"text": T}: writes one line, "kettlebay: T", on standard error.
 CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, CommandContext&);
-// {"serves": [...]}: keeps the list (at most kMaxKeptServes entries), in
-// place of the one kept before.
+// {"serves": [{"text": T, ...}, ...]}: keeps the list (at most
+// kMaxKeptServes entries), in place of the one kept before, in memory and in
+// the context's file.
 CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
 // The list kept last, or an empty one.
 CommandAnswer kept_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);

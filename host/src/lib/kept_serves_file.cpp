@@ -1,0 +1,78 @@
+#include "kept_serves_file.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "gobject_ptr.h"
+#include "read_file.h"
+#include "station_service.h"
+
+namespace kettlebay {
+namespace {
+
+void report(const std::string& path, const std::string& what) {
+  std::fprintf(stderr, "%s\n", report_line("kept serves " + path + ": " + what).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+bool is_serve_list(const nlohmann::json& value) {
+  if (!value.is_array() || value.size() > kMaxKeptServes) return false;
+  for (const auto& serve : value) {
+    const auto text = serve.is_object() ? serve.find("text") : serve.end();
+    if (!serve.is_object() || text == serve.end() || !text->is_string()) return false;
+  }
+  return true;
+}
+
+std::string kept_serves_path() {
+  GCharPtr path(g_build_filename(g_get_user_state_dir(), "kettlebay", "serves.json", nullptr));
+  return path.get();
+}
+
+nlohmann::json load_kept_serves(const std::string& path) {
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return nlohmann::json::array();
+  const CommandAnswer read = read_text_file(path);
+  std::string problem;
+  nlohmann::json serves;
+  if (!read.ok) {
+    problem = read.value.get<std::string>();
+  } else {
+    serves = nlohmann::json::parse(read.value.get<std::string>(), nullptr, false);
+    if (serves.is_discarded())
+      problem = "not JSON";
+    else if (!is_serve_list(serves))
+      problem = "not a list of at most " + std::to_string(kMaxKeptServes) + " serves";
+  }
+  if (problem.empty()) return serves;
+  const std::string aside = path + ".bad";
+  const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
+  report(path, problem + (moved ? "; moved aside to " + aside : "; cannot move it aside"));
+  return nlohmann::json::array();
+}
+
+void save_kept_serves(const std::string& path, const nlohmann::json& serves) {
+  if (serves.empty()) {
+    if (g_remove(path.c_str()) != 0 && errno != ENOENT) report(path, "cannot remove it");
+    return;
+  }
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  GError* error = nullptr;
+  const std::string text = serves.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Written to a new file that then takes the old one's place, flushed to
+  // the disk first: a crash or a power cut leaves one whole list.
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0 ||
+      !g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                   G_FILE_SET_CONTENTS_DURABLE),
+                                0600, &error)) {
+    report(path, error ? error->message : "cannot make its folder");
+    if (error) g_error_free(error);
+  }
+}
+
+}  // namespace kettlebay
