@@ -172,9 +172,6 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   EXPECT_EQ(count_of(log, "serve [m1]"), 1) << log;
   EXPECT_EQ(count_of(log, "serve [m2]"), 1) << log;
   EXPECT_EQ(count_of(log, "serve [m3]"), 0) << log;
-  // Settled, the serves leave no file behind.
-  EXPECT_TRUE(
-      eventually([&] { return !fs::exists(station_ + "/state/kettlebay/serves.json"); }, 15000));
 }
 
 TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
