@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <gdk/gdkwayland.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
@@ -77,10 +78,11 @@ void on_window_destroyed(GtkWidget*, gpointer running_ptr) {
 
 int run() {
   if (!gtk_init_check(nullptr, nullptr)) return run_failed("cannot open display");
-  const std::string display = gdk_display_get_name(gdk_display_get_default());
-  if (!claim_display(display)) {
-    std::fprintf(stderr, "kettlebay: a display already runs on the X display %s; this one ends\n",
-                 display.c_str());
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  const Screen screen{gdk_display_get_name(gdk_display), GDK_IS_WAYLAND_DISPLAY(gdk_display)};
+  if (!claim_screen(screen)) {
+    std::fprintf(stderr, "kettlebay: a display already runs on %s; this one ends\n",
+                 describe_screen(screen).c_str());
     return kAlreadyRunningStatus;
   }
 
@@ -92,8 +94,7 @@ int run() {
   // which desktops match to the installed desktop entry of the same name.
   g_set_prgname(std::string(config.identifier).c_str());
   Running running;
-  WebKitWebView* view =
-      create_app_web_view(config, open_with_default_handler, kept_serves_path());
+  WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_serves_path());
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);
