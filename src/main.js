@@ -426,6 +426,11 @@ const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'r
 // with its modifiers.
 const FULL_CARD = { ...BOARD_CARD, lines: 'full-order-lines', item: 'full-order-item' };
 
+// A card shows at most this many lines, far more than its share of the
+// board holds: an order of thousands of lines costs a redraw no more than
+// one of thirty, and its marker counts the rest.
+const MAX_CARD_LINES = 60;
+
 function makeElement(tag, className, text) {
     const element = document.createElement(tag);
     if (className) {
@@ -476,7 +481,10 @@ function render() {
 
 // Builds the card of `order`; `position` is its place in `orders`, or
 // undefined for the recalled card, which is never marked as selected.
-function renderOrder(order, position, parts = BOARD_CARD) {
+// `shown` picks the lines of itemLines() that it holds, at most
+// MAX_CARD_LINES from the first by default; the card's item area records
+// how many it leaves out (`data-unbuilt`).
+function renderOrder(order, position, parts = BOARD_CARD, shown = null) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
 
@@ -496,11 +504,14 @@ function renderOrder(order, position, parts = BOARD_CARD) {
         makeElement('div', 'header-center', 'Pickup'),
         makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
 
+    const all = itemLines(order.items);
+    const [from, to] = shown || [0, Math.min(all.length, MAX_CARD_LINES)];
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
-    if (order.items !== null && typeof order.items === 'object') {
-        for (const [name, entries] of Object.entries(order.items)) {
-            renderItem(name, entries, lines, parts.item);
-        }
+    for (let i = from; i < to; i++) {
+        renderItem(all[i], lines, parts.item);
+    }
+    if (all.length - (to - from) > 0) {
+        content.dataset.unbuilt = String(all.length - (to - from));
     }
 
     const footer = makeElement('div', parts.footer);
@@ -528,25 +539,37 @@ function modifierKey(entry) {
     return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
 }
 
-// Writes one line per distinct modifier list of the item, with its count;
-// with `itemClass`, each line and its modifiers go into an element of that
-// class, so that they stay together.
-function renderItem(name, entries, content, itemClass) {
-    const groups = new Map();
-    for (const entry of Array.isArray(entries) ? entries : []) {
-        const key = modifierKey(entry);
-        groups.set(key, (groups.get(key) || 0) + 1);
+// The lines of an order: one per distinct modifier list of each item, with
+// its count, as { name, count, key }.
+function itemLines(items) {
+    const lines = [];
+    if (items === null || typeof items !== 'object') {
+        return lines;
     }
-    for (const [key, count] of groups) {
-        const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
-        target.appendChild(makeElement('div', 'order-item-line', count + ' ' + shownText(name)));
-        if (key !== NO_MODIFIERS) {
-            const list = makeElement('ul', 'modifiers');
-            for (const text of key.split(MODIFIER_SEPARATOR)) {
-                list.appendChild(makeElement('li', null, shownText(text)));
-            }
-            target.appendChild(list);
+    for (const [name, entries] of Object.entries(items)) {
+        const groups = new Map();
+        for (const entry of Array.isArray(entries) ? entries : []) {
+            const key = modifierKey(entry);
+            groups.set(key, (groups.get(key) || 0) + 1);
         }
+        for (const [key, count] of groups) {
+            lines.push({ name, count, key });
+        }
+    }
+    return lines;
+}
+
+// Writes one line of itemLines() with its modifiers; with `itemClass`, the
+// two go into an element of that class, so that they stay together.
+function renderItem(line, content, itemClass) {
+    const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
+    target.appendChild(makeElement('div', 'order-item-line', line.count + ' ' + shownText(line.name)));
+    if (line.key !== NO_MODIFIERS) {
+        const list = makeElement('ul', 'modifiers');
+        for (const text of line.key.split(MODIFIER_SEPARATOR)) {
+            list.appendChild(makeElement('li', null, shownText(text)));
+        }
+        target.appendChild(list);
     }
 }
 
@@ -582,27 +605,32 @@ const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), 
 // and a marker on top of the cut says how many there are. A line is shown
 // only with all of its modifiers: a cook must never see "1 Burger" without
 // its "no onion".
+// Every position is read before anything is marked, so the card is laid
+// out once, however many lines it has.
 function markCutLines(card) {
     const content = card.children[1];
-    if (content.scrollHeight <= content.clientHeight) {
+    const unbuilt = Number(content.dataset.unbuilt || 0);
+    if (unbuilt === 0 && content.scrollHeight <= content.clientHeight) {
         return;
     }
     const marker = makeElement('div', 'more-lines', '+0 more');
     content.appendChild(marker);
     const limit = marker.getBoundingClientRect().top;
-    let cut = 0;
-    for (const line of content.getElementsByClassName('order-item-line')) {
-        const modifiers = line.nextElementSibling && line.nextElementSibling.classList.contains('modifiers')
-            ? line.nextElementSibling : null;
-        if (cut > 0 || (modifiers || line).getBoundingClientRect().bottom > limit) {
-            cut++;
-            line.classList.add('cut-line');
-            if (modifiers) {
-                modifiers.classList.add('cut-line');
-            }
+    const lines = [...content.getElementsByClassName('order-item-line')].map(line => {
+        const next = line.nextElementSibling;
+        return [line, next && next.classList.contains('modifiers') ? next : null];
+    });
+    let firstCut = lines.findIndex(([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom > limit);
+    if (firstCut < 0) {
+        firstCut = lines.length;
+    }
+    for (const [line, modifiers] of lines.slice(firstCut)) {
+        line.classList.add('cut-line');
+        if (modifiers) {
+            modifiers.classList.add('cut-line');
         }
     }
-    marker.textContent = '+' + cut + ' more';
+    marker.textContent = '+' + (lines.length - firstCut + unbuilt) + ' more';
 }
 
 // The full view shows the selected order whole in place of the board: every
@@ -629,32 +657,72 @@ function renderFullView() {
     if (!fullView) {
         return;
     }
-    const card = renderOrder(orders[selectedIndex], selectedIndex, FULL_CARD);
+    const order = orders[selectedIndex];
+    const card = renderOrder(order, selectedIndex, FULL_CARD, [0, 0]);
     const footer = card.lastElementChild;
-    footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
+    const pageLabel = footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
     box.appendChild(card);
-    scheduleFullViewPages();
+
+    const lines = itemLines(order.items);
+    const column = card.querySelector('.' + FULL_CARD.lines);
+    const starts = fullViewPages(order.items, lines, column);
+    fullView.pages = starts.length;
+    fullView.page = Math.min(fullView.page, fullView.pages - 1);
+    const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : lines.length;
+    for (let i = starts[fullView.page]; i < end; i++) {
+        renderItem(lines[i], column, FULL_CARD.item);
+    }
+    pageLabel.textContent = fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
 }
 
-// Lines beyond the board's width flow on into further columns, off to the
-// right: a page is as many columns as the board shows, and showing a page
-// moves its columns into view (moved, not scrolled: a last page with fewer
-// columns would scroll only as far as its end, showing earlier lines again).
-// Known only once laid out, like the cut lines.
-const scheduleFullViewPages = coalesced(callback => requestAnimationFrame(callback), showFullViewPage);
+// Where each page of the full view starts, as indexes into `lines`: lines
+// beyond the board's width flow on into further columns, and a page is as
+// many columns as the board shows. Found once for the order's items, and
+// kept while they stay the same: a page then holds only its own lines, so
+// that turning a page, or a redraw with the view open, costs no more than
+// one page. The lines are laid out once, out of sight, in a single column
+// of the columns' width, and dealt into columns as the view's column layout
+// deals them, each line whole with its modifiers; a column is taken a pixel
+// short, so that a page never holds more than its columns show.
+let fullViewLayout = { items: null, starts: [0] };
 
-function showFullViewPage() {
-    const lines = document.querySelector('#fullOrder .full-order-lines');
-    if (!fullView || !lines) {
-        return;
+function fullViewPages(items, lines, column) {
+    if (fullViewLayout.items === items) {
+        return fullViewLayout.starts;
     }
-    const pageWidth = lines.clientWidth + parseFloat(getComputedStyle(lines).columnGap);
-    const columnsWidth = lines.scrollWidth + pageWidth - lines.clientWidth;
-    fullView.pages = Math.max(1, Math.ceil(columnsWidth / pageWidth - 0.01));
-    fullView.page = Math.min(fullView.page, fullView.pages - 1);
-    lines.style.transform = fullView.page > 0 ? 'translateX(' + -fullView.page * pageWidth + 'px)' : '';
-    document.querySelector('#fullOrder .full-order-page').textContent =
-        fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
+    const style = getComputedStyle(column);
+    const gap = parseFloat(style.columnGap);
+    const perPage = Math.max(1, Math.floor((column.clientWidth + gap) / (parseFloat(style.columnWidth) + gap)));
+    const columnHeight = column.clientHeight - 1;
+    const measure = makeElement('div', 'full-order-measure');
+    measure.style.width = (column.clientWidth + gap) / perPage - gap + 'px';
+    for (const line of lines) {
+        renderItem(line, measure, FULL_CARD.item);
+    }
+    column.appendChild(measure);
+    const heights = [...measure.children].map(item => item.getBoundingClientRect().height);
+    measure.remove();
+
+    const starts = [0];
+    let columnIndex = 0;
+    let used = 0;
+    heights.forEach((height, index) => {
+        if (used > 0 && used + height > columnHeight) {
+            columnIndex++;
+            used = 0;
+        }
+        if (Math.floor(columnIndex / perPage) >= starts.length) {
+            starts.push(index);
+        }
+        // A line taller than a column runs on into the next.
+        used += height;
+        while (used > columnHeight) {
+            columnIndex++;
+            used -= columnHeight;
+        }
+    });
+    fullViewLayout = { items, starts };
+    return starts;
 }
 
 // ---- Operator actions -------------------------------------------------------
@@ -739,7 +807,7 @@ function expandSelectedOrder() {
     if (fullView) {
         if (fullView.page + 1 < fullView.pages) {
             fullView.page++;
-            showFullViewPage();
+            render();
         } else {
             closeFullView();
         }

@@ -1,6 +1,8 @@
 // Orders with more item lines than fit a card: every card keeps to its share
 // of the board, shows its header and footer whole, and says how many lines
 // it cuts.
+#include <chrono>
+
 #include "page_fixture.h"
 
 namespace kettlebay::testing {
@@ -124,9 +126,8 @@ TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
     render(); await frame();
     return boxes('#ordersContainer > .order-card').map(c => [c.card.left, c.card.top, c.card.right, c.card.bottom, c.marker.length]);
   )");
-  EXPECT_EQ(cards, json::parse(
-                       "[[10, 10, 490, 130, 0], [500, 10, 980, 329, 0],"
-                       " [10, 378, 490, 586, 0], [500, 378, 980, 632, 0]]"));
+  EXPECT_EQ(cards, json::parse("[[10, 10, 490, 130, 0], [500, 10, 980, 329, 0],"
+                               " [10, 378, 490, 586, 0], [500, 378, 980, 632, 0]]"));
 }
 
 TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
@@ -154,6 +155,80 @@ TEST_F(BigOrders, ARecalledBigOrderKeepsItsHeaderAndFooterInTheWindow) {
   EXPECT_EQ(card["marker"].size(), 1u);
   EXPECT_EQ(card["status"], "Recalled");
   EXPECT_EQ(card["footerColour"], "rgb(255, 0, 0)");
+}
+
+TEST_F(BigOrders, AnOrderOfThousandsOfLinesLeavesTheStationWorking) {
+  // Milliseconds of real time that `body` takes in the page.
+  const auto timed = [&](const std::string& body) {
+    const auto start = std::chrono::steady_clock::now();
+    run(body);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  const int lines = 10000;
+  // The huge order first, one modifier on each of its lines, beside three small ones.
+  const double first = timed(R"(
+    const items = {};
+    for (let i = 0; i < )" + std::to_string(lines) +
+                             R"(; i++)
+      items['Line ' + String(i).padStart(5, '0')] = [{modifiers: ['extra']}];
+    orders = [{orderNum: 1, orderId: 'huge', items, elapsed: 0, runningSince: Date.now(),
+               served: false, status: 'Total'},
+              order(2, 'Total', 30), order(3, 'Paid', 2), order(4, undefined, 2)];
+    render(); await frame();)");
+  const json card = run("return boxes('#ordersContainer > .order-card')[0]");
+  expectInside(card, run("return board"));
+  const int shown = card["shownLines"].get<int>();
+  EXPECT_GT(shown, 3);
+  EXPECT_EQ(card["marker"], json({"+" + std::to_string(lines - shown) + " more"}));
+
+  // Redraws, keys and the clock are answered as with small orders.
+  const double redraw = timed("render(); await frame();");
+  const double small = timed(
+      "const huge = orders.shift(); render(); await frame(); "
+      "orders.unshift(huge); render(); await frame();");
+  const double key =
+      timed(R"(document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight'}));
+                              await frame();)");
+  EXPECT_EQ(run("return selectedIndex"), 1);
+  const json clock = run("return clock.textContent");
+  tick(1000);
+  EXPECT_NE(run("return clock.textContent"), clock);
+  std::printf(
+      "%d lines: first drawing %.0f ms, redraw %.0f ms (without it, then with it: %.0f ms), "
+      "a key %.0f ms\n",
+      lines, first, redraw, small, key);
+  EXPECT_LT(redraw, 1000);
+  EXPECT_LT(key, 1000);
+
+  // Its full view pages through every line.
+  const double open =
+      timed(R"(document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowLeft'}));
+                               document.dispatchEvent(new KeyboardEvent('keydown', {key: '*'}));
+                               await frame();)");
+  const auto page = [&] {
+    return run(R"(const view = document.querySelector('#fullOrder');
+                  const names = [...view.querySelectorAll('.order-item-line')].map(l => l.textContent);
+                  return [view.querySelector('.full-order-page').textContent, names[0], names.at(-1),
+                          names.length];)");
+  };
+  const json first_page = page();
+  const std::string label = first_page[0].get<std::string>();
+  ASSERT_EQ(label.rfind("page 1 of ", 0), 0u) << label;
+  const int pages = std::stoi(label.substr(10));
+  const int per_page = first_page[3].get<int>();
+  EXPECT_EQ(pages, (lines + per_page - 1) / per_page);
+  EXPECT_EQ(first_page[1], "1 Line 00000");
+  const double turn = timed(R"(document.dispatchEvent(new KeyboardEvent('keydown', {key: '*'}));
+                               await frame();)");
+  const json second_page = page();
+  EXPECT_EQ(second_page[0], "page 2 of " + std::to_string(pages));
+  char next[32];
+  std::snprintf(next, sizeof next, "1 Line %05d", per_page);
+  EXPECT_EQ(second_page[1], next);
+  std::printf("full view: %d pages of %d lines, opened in %.0f ms, a page turned in %.0f ms\n",
+              pages, per_page, open, turn);
+  EXPECT_LT(turn, 1000);
 }
 
 }  // namespace
