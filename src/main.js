@@ -257,11 +257,16 @@ function openLink() {
         opened = true;
         clearTimeout(handshakeTimer);
         steadyTimer = setTimeout(() => { reconnectDelay = RECONNECT_FIRST_MS; }, STEADY_LINK_MS);
-        reportStation('linked to ' + linkUrl);
         // Notices kept while offline go first, before anything else.
         sendWaitingServes(link);
     };
-    link.onmessage = event => handleMessage(event, link);
+    link.onmessage = event => {
+        // Linked is said once a frame has come through, not at the opening:
+        // a server whose every frame the engine refuses is never linked, and
+        // why stays one line however often it is tried.
+        reportStation('linked to ' + linkUrl);
+        handleMessage(event, link);
+    };
     link.onclose = event => {
         clearTimeout(handshakeTimer);
         clearTimeout(steadyTimer);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "link_relay.h"
 #include "linked_page.h"
@@ -125,6 +127,109 @@ TEST_F(Relay, AnswersOnlyAConnectToTheStationsServerAndKeepsTheLink) {
   EXPECT_EQ(server_.links().size(), 1u);
   serverSends(nlohmann::json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+}
+
+// A server that answers every link's handshake, then sends `frame` as it is:
+// what a broken production server puts on the wire. It runs on the main
+// loop, as the relay does, so it never waits.
+class RawServer {
+ public:
+  explicit RawServer(std::string frame) : frame_(std::move(frame)) {
+    service_ = g_socket_service_new();
+    port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
+    g_signal_connect(service_, "incoming", G_CALLBACK(on_incoming), this);
+  }
+  ~RawServer() {
+    g_socket_service_stop(service_);
+    g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    g_object_unref(service_);
+    pump(50);  // lets pending reads end before the links go
+  }
+  int port() const { return port_; }
+  size_t links() const { return links_.size(); }
+
+ private:
+  struct Link {
+    RawServer* server = nullptr;
+    GSocketConnection* connection = nullptr;
+    std::string request;
+    char buffer[4096];
+    ~Link() { g_object_unref(connection); }
+  };
+
+  static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                              gpointer self) {
+    auto* server = static_cast<RawServer*>(self);
+    auto link = std::make_unique<Link>();
+    link->server = server;
+    link->connection = G_SOCKET_CONNECTION(g_object_ref(connection));
+    read_more(link.get());
+    server->links_.push_back(std::move(link));
+    return TRUE;
+  }
+
+  static void read_more(Link* link) {
+    g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(link->connection)),
+                              link->buffer, sizeof link->buffer, G_PRIORITY_DEFAULT, nullptr,
+                              on_read, link);
+  }
+
+  static void on_read(GObject* stream, GAsyncResult* result, gpointer link_ptr) {
+    auto* link = static_cast<Link*>(link_ptr);
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+    if (n <= 0) return;
+    link->request.append(link->buffer, static_cast<size_t>(n));
+    if (link->request.find("\r\n\r\n") == std::string::npos) return read_more(link);
+    const std::string key_name = "Sec-WebSocket-Key: ";
+    const size_t at = link->request.find(key_name) + key_name.size();
+    const std::string key = link->request.substr(at, link->request.find("\r\n", at) - at) +
+                            "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    guint8 digest[20];
+    gsize length = sizeof digest;
+    GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+    g_checksum_update(sha1, reinterpret_cast<const guchar*>(key.data()), key.size());
+    g_checksum_get_digest(sha1, digest, &length);
+    g_checksum_free(sha1);
+    gchar* accept = g_base64_encode(digest, length);
+    const std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\n") +
+                               "Upgrade: websocket\r\nConnection: Upgrade\r\n" +
+                               "Sec-WebSocket-Accept: " + accept + "\r\n\r\n" +
+                               link->server->frame_;
+    g_free(accept);
+    g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(link->connection)),
+                              answer.data(), answer.size(), nullptr, nullptr, nullptr);
+  }
+
+  std::string frame_;
+  GSocketService* service_;
+  int port_;
+  std::vector<std::unique_ptr<Link>> links_;
+};
+
+TEST_F(Relay, SaysWhyTheEngineRefusedTheServersFrames) {
+  // A snapshot in Latin-1, not UTF-8, on every link: the engine fails each.
+  const std::string snapshot =
+      "{\"type\": \"init\", \"activeOrders\": [{\"orderNum\": \"Caf\xe9\"}]}";
+  RawServer server(std::string{'\x81', static_cast<char>(snapshot.size())} + snapshot);
+  writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                     std::to_string(server.port()) + "}");
+  useControlledClock(kLocalNoon);
+  ::testing::internal::CaptureStderr();
+  loadPage();
+  ASSERT_TRUE(waitUntil([&] { return server.links() == 1; }));
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  // Tried again after the usual delay, and refused the same way: not
+  // reported again.
+  ASSERT_TRUE(
+      tickUntil([&] { return waitUntil([&] { return server.links() == 2; }, 20); }, 100, 3000));
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  pump(300);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string reason =
+      ": link lost: the server sent a text frame that is not UTF-8; the engine closes such a link";
+  EXPECT_NE(said.find(reason), std::string::npos) << said;
+  EXPECT_EQ(said.find(reason), said.rfind(reason)) << said;
+  EXPECT_EQ(eval("return orders.length"), 0);
 }
 
 }  // namespace

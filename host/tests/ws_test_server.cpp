@@ -93,6 +93,14 @@ void WsTestServer::send_binary(const std::string& bytes) {
   soup_websocket_connection_send_binary(link->connection, bytes.data(), bytes.size());
 }
 
+void WsTestServer::send_text_bytes(const std::string& bytes) {
+  Link* link = open_link();
+  ASSERT_TRUE(link) << "no open link to send on";
+  GBytes* message = g_bytes_new(bytes.data(), bytes.size());
+  soup_websocket_connection_send_message(link->connection, SOUP_WEBSOCKET_DATA_TEXT, message);
+  g_bytes_unref(message);
+}
+
 void WsTestServer::close_links(bool with_close_frame) {
   for (auto& link : links_) {
     if (!link->connection) continue;

@@ -33,6 +33,8 @@ class WsTestServer {
 
   void send(const std::string& text);  // on the newest open link
   void send_binary(const std::string& bytes);
+  // A text frame holding exactly `bytes`, UTF-8 or not.
+  void send_text_bytes(const std::string& bytes);
   void close_links(bool with_close_frame);  // a closing handshake, or the socket torn down
   void stop();                              // refuse new links (and close the open ones)
   void start();                             // listen again on the same port

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "gobject_ptr.h"
+#include "server_frames.h"
 #include "socks5.h"
 
 namespace kettlebay {
@@ -44,6 +45,11 @@ struct LinkRelay::Connection {
   size_t filled = 0;
   bool greeted = false;
   guint deadline = 0;
+  // Once linked: the operations running (the two directions), and what the
+  // server sends, copied to the engine through a buffer of its own.
+  int running = 0;
+  char from_server[16 * 1024];
+  ServerFrames server_frames;
 
   Connection(LinkRelay* owner, GSocketConnection* accepted)
       : relay(owner), client(retain(accepted)) {
@@ -66,6 +72,13 @@ struct LinkRelay::Connection {
     connection->deadline = 0;
     g_cancellable_cancel(connection->cancellable.get());
     return G_SOURCE_REMOVE;
+  }
+
+  GInputStream* input(GSocketConnection* connection) {
+    return g_io_stream_get_input_stream(G_IO_STREAM(connection));
+  }
+  GOutputStream* output(GSocketConnection* connection) {
+    return g_io_stream_get_output_stream(G_IO_STREAM(connection));
   }
 
   // The handshake's answers are a few bytes on a fresh socket, which the
@@ -161,24 +174,67 @@ struct LinkRelay::Connection {
     set_tcp_option(socket, TCP_USER_TIMEOUT, kSilenceLimitSeconds * 1000);
     set_tcp_option(socket, TCP_NODELAY, 1);
     connection->send(socks5::reply(socks5::kSucceeded));
-    // Both directions until either ends; the buffers are GIO's, one per
-    // direction, of a fixed size.
-    g_io_stream_splice_async(G_IO_STREAM(connection->client.get()),
-                             G_IO_STREAM(connection->upstream.get()), G_IO_STREAM_SPLICE_NONE,
-                             G_PRIORITY_DEFAULT, connection->cancellable.get(), on_spliced,
-                             connection);
+    if (connection->relay) connection->relay->end_reason_.clear();
+    // Both directions until either ends, each through a buffer of a fixed
+    // size: the engine's to the server as it comes, the server's looked at
+    // on its way.
+    connection->running = 2;
+    g_output_stream_splice_async(connection->output(connection->upstream.get()),
+                                 connection->input(connection->client.get()),
+                                 G_OUTPUT_STREAM_SPLICE_NONE, G_PRIORITY_DEFAULT,
+                                 connection->cancellable.get(), on_engine_done, connection);
+    connection->read_server();
   }
 
-  static void on_spliced(GObject*, GAsyncResult* result, gpointer self) {
+  static void on_engine_done(GObject* stream, GAsyncResult* result, gpointer self) {
+    GError* error = nullptr;
+    g_output_stream_splice_finish(G_OUTPUT_STREAM(stream), result, &error);
+    static_cast<Connection*>(self)->direction_ended(error);
+  }
+
+  void read_server() {
+    g_input_stream_read_async(input(upstream.get()), from_server, sizeof from_server,
+                              G_PRIORITY_DEFAULT, cancellable.get(), on_server_read, this);
+  }
+
+  static void on_server_read(GObject* stream, GAsyncResult* result, gpointer self) {
     auto* connection = static_cast<Connection*>(self);
     GError* error = nullptr;
-    g_io_stream_splice_finish(result, &error);
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
+    if (count <= 0) {
+      connection->direction_ended(error);
+      return;
+    }
+    // The engine is told nothing when it refuses what the server sent: the
+    // relay says why, for the report of the link's end.
+    const bool was_fine = connection->server_frames.problem().empty();
+    if (!connection->server_frames.feed({connection->from_server, static_cast<size_t>(count)}) &&
+        was_fine && connection->relay)
+      connection->relay->end_reason_ = connection->server_frames.problem();
+    g_output_stream_write_all_async(connection->output(connection->client.get()),
+                                    connection->from_server, static_cast<size_t>(count),
+                                    G_PRIORITY_DEFAULT, connection->cancellable.get(),
+                                    on_engine_written, connection);
+  }
+
+  static void on_engine_written(GObject* stream, GAsyncResult* result, gpointer self) {
+    auto* connection = static_cast<Connection*>(self);
+    GError* error = nullptr;
+    if (g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error))
+      connection->read_server();
+    else
+      connection->direction_ended(error);
+  }
+
+  // The first direction to end ends the other; the last frees the connection.
+  void direction_ended(GError* error) {
     // Only the server's side can go silent: the engine's is on this machine.
-    if (error && connection->relay && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-      connection->relay->end_reason_ =
+    if (error && relay && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+      relay->end_reason_ =
           "no answer from the server for " + std::to_string(kSilenceLimitSeconds) + " s";
     if (error) g_error_free(error);
-    delete connection;
+    g_cancellable_cancel(cancellable.get());
+    if (--running == 0) delete this;
   }
 };
 
