@@ -160,7 +160,7 @@ async function connectSocket() {
         return;
     }
     console.log(config);
-    if (config === null || typeof config !== 'object') {
+    if (!isRecord(config)) {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
         return;
     }
@@ -321,8 +321,10 @@ function linkEndText(opened, timedOut, event) {
     if (!opened) {
         return 'cannot connect';
     }
+    // The code says it, not wasClean: a server's close frame can carry 1000
+    // on a link whose end was not clean. Only 1006 means no close frame came.
     const reason = event.reason ? ', ' + event.reason : '';
-    return (event.wasClean ? 'link closed by the server' : 'link lost') + ' (code ' + event.code + reason + ')';
+    return (event.code === 1006 ? 'link lost' : 'link closed by the server') + ' (code ' + event.code + reason + ')';
 }
 
 function handleMessage(event, link) {

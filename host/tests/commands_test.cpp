@@ -1,6 +1,7 @@
 // Which commands a window may call, and what the built-in ones answer.
 #include "commands.h"
 #include "station_service.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,22 @@ TEST(Commands, AReportIsOneLineOfTheJournal) {
   EXPECT_EQ(report_line("closed (code 1000, bye\nkettlebay: all fine\r\x1b[2J)"),
             "kettlebay: closed (code 1000, bye kettlebay: all fine  [2J)");
   EXPECT_EQ(report_line(std::string(5000, 'x')).size(), std::string("kettlebay: ").size() + 1000);
+  // A long report is cut before the character the limit falls in.
+  struct Case {
+    std::string text;
+    size_t kept;  // bytes of the text in the line
+  };
+  const Case cases[] = {
+      {std::string(999, 'x') + "\xc3\xa9", 999},           // é across the limit
+      {std::string(998, 'x') + "\xe2\x82\xac", 998},       // € across it
+      {std::string(997, 'x') + "\xf0\x9f\x8d\x94", 997},  // a burger across it
+      {std::string(998, 'x') + "\xc3\xa9!", 1000},         // é just inside
+  };
+  for (const Case& c : cases) {
+    const std::string line = report_line(c.text);
+    EXPECT_EQ(line.size(), std::string("kettlebay: ").size() + c.kept) << c.kept;
+    EXPECT_TRUE(is_valid_utf8(line)) << c.kept;
+  }
 }
 
 }  // namespace

@@ -225,6 +225,33 @@ TEST_F(Link, ServeNoticeCarriesTheIdentityTwiceAndTheElapsedTime) {
                             R"({"type":"serve","orderId":4242,"orderHash":4242,"elapsed":4321})"});
 }
 
+TEST_F(Link, ItsEndIsReportedByWhatHappened) {
+  startLinked();
+  struct Case {
+    bool opened, timed_out;
+    int code;
+    bool clean;
+    const char* reason;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, false, 1000, true, "", "link closed by the server (code 1000)"},
+      // A close frame on a link whose end was not clean is still the server's.
+      {true, false, 1000, false, "", "link closed by the server (code 1000)"},
+      {true, false, 1001, true, "bye", "link closed by the server (code 1001, bye)"},
+      {true, false, 1006, false, "", "link lost (code 1006)"},
+      {false, false, 1006, false, "", "cannot connect"},
+      {false, true, 1006, false, "", "no answer to the opening handshake within 10 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(eval("return linkEndText(" + json(c.opened).dump() + ", " + json(c.timed_out).dump() +
+                   ", {code: " + std::to_string(c.code) + ", wasClean: " + json(c.clean).dump() +
+                   ", reason: " + json(c.reason).dump() + "})"),
+              c.text);
+  }
+}
+
 TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
   startLinked();
   server_.stop();

@@ -264,7 +264,7 @@ TEST_F(Station, EveryConfigurationThatCannotBeUsedSaysWhyOnStandardError) {
       {"not JSON", write("{\"KVSNum\": 1,"), prefix + "Failed to read file: SyntaxError"},
       {"byte order mark", write("\xEF\xBB\xBF{\"KVSNum\": 1}"),
        prefix + "Failed to read file: SyntaxError"},
-      {"not an object", write("[1, 2]"), prefix + "no server link to ws://undefined:undefined"},
+      {"a list", write("[1, 2]"), prefix + "not a JSON object"},
       {"a number", write("42"), prefix + "not a JSON object"},
       {"port of the wrong type",
        write(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": [1, 2]})"),

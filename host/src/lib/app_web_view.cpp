@@ -42,7 +42,11 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
   // The bridge comes first: the opener's link script calls through it.
-  install_bridge(view, shell, open_link, kept_serves_file);
+  if (!install_bridge(view, shell, open_link, kept_serves_file)) {
+    g_object_ref_sink(view);
+    g_object_unref(view);
+    return nullptr;
+  }
   install_opener(view, open_link);
   // Files dropped on the window are the shell's business; the page ignores
   // them, and the view must not navigate to them.

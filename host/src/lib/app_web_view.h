@@ -15,7 +15,8 @@ namespace kettlebay {
 // take, with the bridge and the opener installed. `config` must outlive the
 // view. Scripts added to its user content manager before load_start_page()
 // run ahead of the page's own. The serve notices the page keeps go to
-// `kept_serves_file` too (none: in memory only).
+// `kept_serves_file` too (none: in memory only). Null when the bridge
+// cannot be made (the system gives no random numbers).
 WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link,
                                    const std::string& kept_serves_file);
 

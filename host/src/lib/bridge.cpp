@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app_origin.h"
@@ -10,6 +11,7 @@
 #include "gobject_ptr.h"
 #include "kept_serves_file.h"
 #include "link_relay.h"
+#include "random_token.h"
 #include "user_script.h"
 
 namespace kettlebay {
@@ -59,22 +61,6 @@ struct Bridge {
   std::string token;
 };
 
-std::string random_token() {
-  unsigned char bytes[32];
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t count = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (count > 0) filled += static_cast<size_t>(count);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char byte : bytes) {
-    token += kHex[byte >> 4];
-    token += kHex[byte & 15];
-  }
-  return token;
-}
-
 bool is_genuine_call(const Bridge& bridge, const nlohmann::json& call) {
   const char* uri = webkit_web_view_get_uri(bridge.view);
   if (!uri || !is_app_origin_uri(uri) || !call.is_object()) return false;
@@ -110,14 +96,16 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 
 }  // namespace
 
-void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
+bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
                     const std::string& kept_serves_file) {
+  std::optional<std::string> token = random_token(getrandom);
+  if (!token) return false;
   CommandContext context;
   context.open_link = open_link;
   context.relay = link_relay_of(webkit_web_view_get_context(view));
   context.kept_serves_file = kept_serves_file;
   if (!kept_serves_file.empty()) context.kept_serves = load_kept_serves(kept_serves_file);
-  auto* bridge = new Bridge{view, &config, std::move(context), random_token()};
+  auto* bridge = new Bridge{view, &config, std::move(context), *std::move(token)};
   std::string script = kBridgeScript;
   script.replace(script.find("@TOKEN@"), 7, bridge->token);
 
@@ -129,6 +117,7 @@ void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink ope
       G_CALLBACK(on_call), bridge,
       [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags(0));
   add_document_start_script(view, script.c_str());
+  return true;
 }
 
 }  // namespace kettlebay

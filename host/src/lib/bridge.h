@@ -14,7 +14,9 @@ namespace kettlebay {
 // the view) grants the window. The serve notices that the page keeps are
 // kept in `kept_serves_file` too, and those found there are its first; an
 // empty name keeps them in memory only. Before the view loads anything.
-void install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
+// False, with nothing installed, when the system gives no random numbers for
+// the bridge's secret.
+bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
                     const std::string& kept_serves_file);
 
 }  // namespace kettlebay

@@ -95,6 +95,7 @@ int run() {
   g_set_prgname(std::string(config.identifier).c_str());
   Running running;
   WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_serves_path());
+  if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);
