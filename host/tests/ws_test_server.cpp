@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gobject_ptr.h"
+
 namespace kettlebay::testing {
 namespace {
 
@@ -96,9 +98,8 @@ void WsTestServer::send_binary(const std::string& bytes) {
 void WsTestServer::send_text_bytes(const std::string& bytes) {
   Link* link = open_link();
   ASSERT_TRUE(link) << "no open link to send on";
-  GBytes* message = g_bytes_new(bytes.data(), bytes.size());
-  soup_websocket_connection_send_message(link->connection, SOUP_WEBSOCKET_DATA_TEXT, message);
-  g_bytes_unref(message);
+  const GBytesPtr message(g_bytes_new(bytes.data(), bytes.size()));
+  soup_websocket_connection_send_message(link->connection, SOUP_WEBSOCKET_DATA_TEXT, message.get());
 }
 
 void WsTestServer::close_links(bool with_close_frame) {

@@ -1,5 +1,7 @@
 #include "app_origin.h"
 
+#include <glib.h>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -9,13 +11,6 @@
 
 namespace kettlebay {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Number of bytes of the first UTF-8 character of a valid UTF-8 text.
 size_t first_character_length(std::string_view text) {
@@ -31,9 +26,10 @@ std::string percent_decode_lossy(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+    if (text[i] == '%' && i + 2 < text.size() && g_ascii_xdigit_value(text[i + 1]) >= 0 &&
+        g_ascii_xdigit_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 +
+                                        g_ascii_xdigit_value(text[i + 2])));
       i += 2;
     } else {
       bytes.push_back(text[i]);

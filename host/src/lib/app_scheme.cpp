@@ -2,7 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
 #include <string>
 
 #include "app_origin.h"
@@ -11,10 +10,6 @@
 namespace kettlebay {
 namespace {
 
-struct SoupHeadersUnref {
-  void operator()(SoupMessageHeaders* headers) const { soup_message_headers_unref(headers); }
-};
-
 void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* table = static_cast<const EmbeddedFileTable*>(user_data);
   AssetResponse answer = resolve_app_request(webkit_uri_scheme_request_get_uri(request), *table);
@@ -22,18 +17,16 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
   // The stream takes over the body without a copy; it is freed with the stream.
   auto* body = new std::string(std::move(answer.body));
   const gssize length = static_cast<gssize>(body->size());
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
 
   // Content-Type goes into the header map too: with the response's content
   // type alone, scripts on the page read a null Content-Type.
-  std::unique_ptr<SoupMessageHeaders, SoupHeadersUnref> headers(
-      soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   soup_message_headers_append(headers.get(), "Content-Type", answer.content_type.c_str());
   soup_message_headers_append(headers.get(), "Access-Control-Allow-Origin",
                               std::string(kAppOrigin).c_str());

@@ -43,8 +43,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
   // The bridge comes first: the opener's link script calls through it.
   if (!install_bridge(view, shell, open_link, kept_serves_file)) {
-    g_object_ref_sink(view);
-    g_object_unref(view);
+    adopt(view);  // sunk and dropped: nothing else holds it
     return nullptr;
   }
   install_opener(view, open_link);

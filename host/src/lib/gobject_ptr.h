@@ -1,8 +1,11 @@
-// Owning pointers for GLib objects, so every reference the host takes is
-// dropped on every path out of a scope.
+// Owning pointers for GLib objects and the toolkit's other reference-counted
+// types, so every reference the host takes is dropped on every path out of a
+// scope. One deleter per type, here.
 #pragma once
 
 #include <glib-object.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -36,5 +39,20 @@ struct GFreeDeleter {
 
 // Holds memory allocated by GLib (g_strdup and the like).
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
+
+// Frees a `T` with its own function.
+template <typename T, void (*Free)(T*)>
+struct FreeWith {
+  void operator()(T* value) const { Free(value); }
+};
+
+template <typename T, void (*Free)(T*)>
+using OwnedPtr = std::unique_ptr<T, FreeWith<T, Free>>;
+
+using GBytesPtr = OwnedPtr<GBytes, g_bytes_unref>;
+using GErrorPtr = OwnedPtr<GError, g_error_free>;
+using SoupHeadersPtr = OwnedPtr<SoupMessageHeaders, soup_message_headers_unref>;
+using UserScriptPtr = OwnedPtr<WebKitUserScript, webkit_user_script_unref>;
+using ProxySettingsPtr = OwnedPtr<WebKitNetworkProxySettings, webkit_network_proxy_settings_free>;
 
 }  // namespace kettlebay

@@ -61,7 +61,7 @@ void save_kept_serves(const std::string& path, const nlohmann::json& serves) {
     return;
   }
   GCharPtr folder(g_path_get_dirname(path.c_str()));
-  GError* error = nullptr;
+  GError* raw_error = nullptr;
   const std::string text = serves.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   // Written to a new file that then takes the old one's place, flushed to
   // the disk first: a crash or a power cut leaves one whole list.
@@ -69,9 +69,9 @@ void save_kept_serves(const std::string& path, const nlohmann::json& serves) {
       !g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
                                 static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                    G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &error)) {
+                                0600, &raw_error)) {
+    const GErrorPtr error(raw_error);
     report(path, error ? error->message : "cannot make its folder");
-    if (error) g_error_free(error);
   }
 }
 

@@ -147,18 +147,18 @@ struct LinkRelay::Connection {
       return;
     }
     auto destination = adopt(g_network_address_new(request.host.c_str(), request.port));
-    g_socket_client_connect_async(relay->client_, G_SOCKET_CONNECTABLE(destination.get()),
+    g_socket_client_connect_async(relay->client_.get(), G_SOCKET_CONNECTABLE(destination.get()),
                                   cancellable.get(), on_connected, this);
   }
 
   static void on_connected(GObject* client, GAsyncResult* result, gpointer self) {
     auto* connection = static_cast<Connection*>(self);
-    GError* error = nullptr;
+    GError* raw_error = nullptr;
     connection->upstream =
-        adopt(g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, &error));
+        adopt(g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, &raw_error));
+    const GErrorPtr error(raw_error);
     if (!connection->upstream) {
-      const bool refused = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED);
-      g_error_free(error);
+      const bool refused = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED);
       connection->send(
           socks5::reply(refused ? socks5::kConnectionRefused : socks5::kHostUnreachable));
       delete connection;
@@ -227,12 +227,12 @@ struct LinkRelay::Connection {
   }
 
   // The first direction to end ends the other; the last frees the connection.
-  void direction_ended(GError* error) {
+  void direction_ended(GError* raw_error) {
+    const GErrorPtr error(raw_error);
     // Only the server's side can go silent: the engine's is on this machine.
-    if (error && relay && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+    if (relay && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
       relay->end_reason_ =
           "no answer from the server for " + std::to_string(kSilenceLimitSeconds) + " s";
-    if (error) g_error_free(error);
     g_cancellable_cancel(cancellable.get());
     if (--running == 0) delete this;
   }
@@ -240,21 +240,21 @@ struct LinkRelay::Connection {
 
 std::unique_ptr<LinkRelay> LinkRelay::start() {
   std::unique_ptr<LinkRelay> relay(new LinkRelay);
-  relay->service_ = g_socket_service_new();
+  relay->service_ = adopt(g_socket_service_new());
   auto loopback = adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
   auto address = adopt(g_inet_socket_address_new(loopback.get(), 0));
   GSocketAddress* bound = nullptr;
-  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(relay->service_), address.get(),
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(relay->service_.get()), address.get(),
                                      G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound,
                                      nullptr))
     return nullptr;
-  relay->port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  g_object_unref(bound);
+  const auto bound_address = adopt(bound);
+  relay->port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound_address.get()));
 
-  relay->client_ = g_socket_client_new();
+  relay->client_ = adopt(g_socket_client_new());
   // The relay is the proxy: its own connections go straight to the server.
-  g_socket_client_set_enable_proxy(relay->client_, FALSE);
-  g_signal_connect(relay->service_, "incoming",
+  g_socket_client_set_enable_proxy(relay->client_.get(), FALSE);
+  g_signal_connect(relay->service_.get(), "incoming",
                    G_CALLBACK(+[](GSocketService*, GSocketConnection* accepted, GObject*,
                                   gpointer owner) -> gboolean {
                      (new Connection(static_cast<LinkRelay*>(owner), accepted))->read_more();
@@ -271,11 +271,9 @@ LinkRelay::~LinkRelay() {
     g_cancellable_cancel(connection->cancellable.get());
   }
   if (service_) {
-    g_socket_service_stop(service_);
-    g_socket_listener_close(G_SOCKET_LISTENER(service_));
-    g_object_unref(service_);
+    g_socket_service_stop(service_.get());
+    g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
   }
-  if (client_) g_object_unref(client_);
 }
 
 void LinkRelay::allow(std::string host, uint16_t port) {
@@ -292,9 +290,7 @@ LinkRelay* route_links_through_relay(WebKitWebContext* context) {
     return nullptr;
   }
   const std::string proxy = "socks5://127.0.0.1:" + std::to_string(relay->port());
-  std::unique_ptr<WebKitNetworkProxySettings, decltype(&webkit_network_proxy_settings_free)>
-      settings(webkit_network_proxy_settings_new(nullptr, nullptr),
-               webkit_network_proxy_settings_free);
+  ProxySettingsPtr settings(webkit_network_proxy_settings_new(nullptr, nullptr));
   // The engine looks ws:// up under http; an entry for ws would be ignored.
   webkit_network_proxy_settings_add_proxy_for_scheme(settings.get(), "http", proxy.c_str());
   webkit_website_data_manager_set_network_proxy_settings(

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "gobject_ptr.h"
+
 namespace kettlebay {
 
 // How long the server may leave the link unanswered, idle or with data in
@@ -44,8 +46,8 @@ class LinkRelay {
   LinkRelay() = default;
   friend struct Connection;
 
-  GSocketService* service_ = nullptr;
-  GSocketClient* client_ = nullptr;
+  GObjectPtr<GSocketService> service_;
+  GObjectPtr<GSocketClient> client_;
   uint16_t port_ = 0;
   std::string allowed_host_;
   uint16_t allowed_port_ = 0;

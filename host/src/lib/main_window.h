@@ -10,7 +10,8 @@ namespace kettlebay {
 
 // Builds the window around `view` with every setting of `config` and shows
 // it when the configuration says so. The window owns the view; destroying
-// either destroys both.
+// either destroys both. `config` must outlive the window: its realize
+// handler and its icon read it later.
 GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view);
 
 // Opens the web inspector in its own window, or closes it when it is open.

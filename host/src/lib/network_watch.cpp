@@ -17,8 +17,8 @@ namespace {
 // The kernel's own announcements rather than GNetworkMonitor's: that one
 // follows routes only, and a cable plugged back in changes no route, just
 // the link's carrier.
-constexpr unsigned kGroups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR |
-                             RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+constexpr unsigned kGroups =
+    RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
 
 struct Watch {
   WebKitWebView* view;
@@ -31,8 +31,8 @@ void tell_page(WebKitWebView* view) {
   if (!uri || !is_app_origin_uri(uri)) return;
   const std::string script =
       std::string("window.dispatchEvent(new Event('") + kNetworkChangedEvent + "'))";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {

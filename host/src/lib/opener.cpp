@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <array>
+#include <string>
 
 #include "app_origin.h"
 #include "user_script.h"
@@ -24,11 +25,11 @@ constexpr const char* kLinkScript = R"((() => {
   }, true);
 })();)";
 
+// Whether `uri`'s scheme is `scheme` (lower case), in any case.
 bool starts_with_scheme(std::string_view uri, std::string_view scheme) {
-  if (uri.size() <= scheme.size() || uri[scheme.size()] != ':') return false;
-  for (size_t i = 0; i < scheme.size(); ++i)
-    if (g_ascii_tolower(uri[i]) != scheme[i]) return false;
-  return true;
+  // An interned lower-case string, or null when `uri` has no valid scheme.
+  const char* found = g_uri_peek_scheme(std::string(uri).c_str());
+  return found && scheme == found;
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -15,6 +15,21 @@ namespace {
 constexpr const char* kArgsPrefix = "invalid args `path` for command `read_file`: ";
 constexpr const char* kTooLarge = "file is larger than the limit of 16 MiB";
 
+// Closes its descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 CommandAnswer os_failure(int error) {
   return failure(std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")");
 }
@@ -57,34 +72,24 @@ CommandAnswer read_text_file(const std::string& path) {
     return failure("file name contained an unexpected NUL byte");
   // Non-blocking, so that a FIFO without a writer cannot hold the window's
   // event loop; regular files read the same either way.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return os_failure(errno);
+  const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return os_failure(errno);
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<uint64_t>(info.st_size) > kReadFileLimit) {
-    close(fd);
+  if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<uint64_t>(info.st_size) > kReadFileLimit)
     return failure(kTooLarge);
-  }
 
   // A device or a file that keeps growing is read only up to the limit.
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    if (bytes.size() > kReadFileLimit) {
-      close(fd);
-      return failure(kTooLarge);
-    }
-    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (bytes.size() > kReadFileLimit) return failure(kTooLarge);
+    const ssize_t count = read(fd.get(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      close(fd);
-      return os_failure(error);
-    }
+    if (count < 0) return os_failure(errno);
     if (count == 0) break;
     bytes.append(buffer, static_cast<size_t>(count));
   }
-  close(fd);
 
   if (!is_valid_utf8(bytes)) return failure("stream did not contain valid UTF-8");
   return {true, std::move(bytes)};
