@@ -174,6 +174,53 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   EXPECT_EQ(count_of(log, "serve [m3]"), 0) << log;
 }
 
+TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
+  start_simulator(order_line(0, 1, "g1", "Total"));
+  start_display(KETTLEBAY_STATION_SCRIPT);
+  ASSERT_TRUE(board_with_cards(20000));
+  const pid_t host = child_named(display_->pid(), "kettlebay");
+  ASSERT_GT(host, 0);
+  // Three crashes in a minute are each answered with a fresh page...
+  for (int crash = 1; crash <= 4; ++crash) {
+    SCOPED_TRACE(crash);
+    const pid_t web = child_named(host, "WebKitWebProces");
+    ASSERT_GT(web, 0);
+    kill(web, SIGKILL);
+    if (crash == 4) break;
+    ASSERT_TRUE(eventually(
+        [&] {
+          const pid_t next = child_named(host, "WebKitWebProces");
+          return next > 0 && next != web;
+        },
+        5000));
+    ASSERT_TRUE(
+        eventually([&] { return count_of(simulator_->output(), "init, 1 active") == crash + 1; },
+                   10000))
+        << simulator_->output();
+  }
+  // ...the fourth ends the display with its failure status, and the
+  // supervisor starts a new one.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return display_->output().find("the display ended with status 101") != std::string::npos;
+      },
+      10000))
+      << display_->output();
+  EXPECT_NE(display_->output().find(
+                "error while running kettlebay application: the web process ended unexpectedly"),
+            std::string::npos)
+      << display_->output();
+  ASSERT_TRUE(eventually(
+      [&] {
+        const pid_t next = child_named(display_->pid(), "kettlebay");
+        return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
+      },
+      10000))
+      << display_->output();
+  window_ = x11_.windows_named("Kettlebay")[0];
+  EXPECT_TRUE(board_with_cards(15000)) << display_->output();
+}
+
 TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   start_simulator(order_line(0, 1, "n1", "Total"));
   start_display();

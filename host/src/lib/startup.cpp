@@ -7,12 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app_web_view.h"
 #include "kept_serves_file.h"
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"
+#include "restart_budget.h"
 #include "shell_config.h"
 #include "single_display.h"
 
@@ -20,9 +22,6 @@ namespace kettlebay {
 namespace {
 
 constexpr int kFatalStatus = 101;
-// A web process that keeps dying is not started again for ever: after this
-// many in a minute the host ends, and the station's supervisor takes over.
-constexpr int kWebRestartsPerMinute = 3;
 
 int fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -36,8 +35,7 @@ int run_failed(const char* description) {
 struct Running {
   GtkWidget* window = nullptr;
   const char* failure = nullptr;
-  gint64 restarts[kWebRestartsPerMinute] = {};  // monotonic times of the latest restarts
-  int next_restart = 0;
+  std::vector<int64_t> restarts;  // monotonic milliseconds of the page's restarts
 };
 
 gboolean on_stop_signal(gpointer running_ptr) {
@@ -56,15 +54,11 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                          ? "the web process exceeded its memory limit"
                          : "the web process ended unexpectedly";
-  const gint64 now = g_get_monotonic_time();
-  gint64& oldest = running->restarts[running->next_restart];
-  if (oldest != 0 && now - oldest < 60 * G_USEC_PER_SEC) {
+  if (!may_restart_page(running->restarts, g_get_monotonic_time() / 1000)) {
     running->failure = what;
     gtk_main_quit();
     return;
   }
-  oldest = now;
-  running->next_restart = (running->next_restart + 1) % kWebRestartsPerMinute;
   std::fprintf(stderr, "kettlebay: %s; starting the page again\n", what);
   load_start_page(view);
 }
