@@ -1,8 +1,10 @@
 #!/bin/sh
-# The Debian package: built, checked, and installed for real (as root) so
-# that the installed display, started as its systemd unit and its desktop
-# entries start it, reads the installed configuration and connects to a
-# simulator on 127.0.0.1. The package is removed again afterwards.
+# The Debian package: built, its fields checked, and installed for real (as
+# root). The systemd user unit is not started under systemd (a test machine
+# has no user session): its text is checked, and its ExecStart is run by
+# hand from its WorkingDirectory, as are the desktop entries' commands, to
+# see the installed display read the installed configuration and connect to
+# a simulator on 127.0.0.1. The package is removed again afterwards.
 # Usage: package_test.sh BUILD_DIR    (exit 77: skipped)
 set -eu
 build=$1
