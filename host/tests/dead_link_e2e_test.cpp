@@ -11,6 +11,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "printed_lines.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -148,12 +149,12 @@ TEST_F(DeadLink, AServeMadeDuringASilentCutReachesTheServerOnceAfterIt) {
 
   ASSERT_TRUE(cable_->mend());
   ASSERT_TRUE(screen_shows(online, 35000)) << display_->output();
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), "serve [c1] after") == 1; }, 10000))
+  ASSERT_TRUE(eventually(
+      [&] { return count_of(simulator_->output(), printed::serve_taken("c1")) == 1; }, 10000))
       << simulator_->output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(count_of(simulator_->output(), "serve [c1]"), 1) << simulator_->output();
-  EXPECT_EQ(count_of(simulator_->output(), "serve [c2]"), 0) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("c1")), 1) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("c2")), 0) << simulator_->output();
 }
 
 TEST_F(DeadLink, APulledCableShowsOfflineAndItsReturnIsUsedAtOnce) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "eventually.h"
+#include "printed_lines.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -70,7 +71,7 @@ void Kitchen::start_simulator_with(std::vector<std::string> args) {
   args.insert(args.begin(), server_launcher_.begin(), server_launcher_.end());
   simulator_ = std::make_unique<Process>(args, station_);
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("listening") != std::string::npos; }, 10000))
+      [&] { return simulator_->output().find(printed::kListening) != std::string::npos; }, 10000))
       << simulator_->output();
 }
 

@@ -8,6 +8,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "printed_lines.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -25,7 +26,9 @@ TEST_F(Kitchen, AClickOnServeTakesTheOrderOffAndTellsTheServer) {
   click_serve(x11_, window_, shot_.get());
 
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("serve [feed01] after") != std::string::npos; },
+      [&] {
+        return simulator_->output().find(printed::serve_taken("feed01")) != std::string::npos;
+      },
       10000))
       << simulator_->output();
   std::smatch match;
@@ -82,7 +85,9 @@ TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
   ASSERT_TRUE(eventually(
       [&] {
         const std::string log = simulator_->output();
-        return count_of(log, "serve [h1] after") + count_of(log, "serve [h2] after") == 2;
+        return count_of(log, printed::serve_taken("h1")) +
+                   count_of(log, printed::serve_taken("h2")) ==
+               2;
       },
       40000))
       << simulator_->output();
@@ -100,9 +105,9 @@ TEST_F(Kitchen, ServesMadeWhileTheServerIsGoneReachItsSuccessorOnce) {
       << simulator_->output() << display_->output();
   ASSERT_TRUE(screen_shows(online, 10000));
   const std::string log = simulator_->output();
-  EXPECT_EQ(count_of(log, "serve [h1]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [h2]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [h3]"), 0) << log;
+  EXPECT_EQ(count_of(log, printed::serve("h1")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("h2")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("h3")), 0) << log;
 }
 
 TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
@@ -112,11 +117,13 @@ TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("unread from now on") != std::string::npos; }, 15000));
+      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
+      15000));
   // The serve goes out on a link that is still open, and is never read.
   click_serve(x11_, window_, shot_.get());
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("frame left unread") != std::string::npos; }, 10000))
+      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
+      10000))
       << simulator_->output();
   simulator_->signal(SIGKILL);
   simulator_->wait_exit(5000);
@@ -125,7 +132,8 @@ TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
   // serve reaches it, once.
   start_simulator(orders);
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("serve [u1] after") != std::string::npos; }, 40000))
+      [&] { return simulator_->output().find(printed::serve_taken("u1")) != std::string::npos; },
+      40000))
       << simulator_->output();
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) {
@@ -133,8 +141,8 @@ TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
       },
       10000));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(count_of(simulator_->output(), "serve [u1]"), 1) << simulator_->output();
-  EXPECT_EQ(count_of(simulator_->output(), "serve [u2]"), 0);
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("u1")), 1) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("u2")), 0);
 }
 
 TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
@@ -144,7 +152,7 @@ TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
   start_display();
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
-  const auto serves = [&] { return count_of(simulator_->output(), "] after"); };
+  const auto serves = [&] { return count_of(simulator_->output(), printed::kServeTaken); };
   // Each step serves exactly one order: a second one would show within the wait.
   const auto expect_serves = [&](int count, const char* step) {
     EXPECT_TRUE(eventually([&] { return serves() >= count; }, 10000)) << step;
@@ -162,7 +170,7 @@ TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
   x11_.press_chord(window_, {"space"});
   expect_serves(4, "Space on the focused button");
   const std::string log = simulator_->output();
-  for (int n = 1; n <= 4; ++n) EXPECT_EQ(count_of(log, "serve [k" + std::to_string(n) + "]"), 1);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(count_of(log, printed::serve("k" + std::to_string(n))), 1);
 }
 
 TEST_F(Kitchen, ShowsABusyBoard) {
@@ -221,7 +229,7 @@ TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/full-order.png");
   x11_.press_chord(window_, {"Escape"});
   EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !full_view_shown(s); }, 5000));
-  EXPECT_EQ(count_of(simulator_->output(), "] after"), 0) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::kServeTaken), 0) << simulator_->output();
 }
 
 }  // namespace

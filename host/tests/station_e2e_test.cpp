@@ -11,6 +11,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "printed_lines.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
       5000));
   // The new page links again and draws the server's board.
   ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), "init, 3 active") == 2; }, 10000))
+      eventually([&] { return count_of(simulator_->output(), printed::init(3)) == 2; }, 10000))
       << simulator_->output();
   ASSERT_TRUE(board_with_cards(10000));
   std::printf("web process killed: board back, online, after %.2f s\n", seconds_since(killed));
@@ -83,7 +84,9 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   ASSERT_TRUE(eventually(
       [&] {
         const std::string log = simulator_->output();
-        return count_of(log, "serve [w1] after") + count_of(log, "serve [w2] after") == 2;
+        return count_of(log, printed::serve_taken("w1")) +
+                   count_of(log, printed::serve_taken("w2")) ==
+               2;
       },
       40000))
       << simulator_->output() << display_->output();
@@ -94,9 +97,9 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
       10000));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string log = simulator_->output();
-  EXPECT_EQ(count_of(log, "serve [w1]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [w2]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [w3]"), 0) << log;
+  EXPECT_EQ(count_of(log, printed::serve("w1")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("w2")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("w3")), 0) << log;
 }
 
 TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSuccessorOnce) {
@@ -105,11 +108,13 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
   start_display();
   ASSERT_TRUE(board_with_cards(20000));
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("unread from now on") != std::string::npos; }, 15000));
+      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
+      15000));
   // Sent on a link that stays open, and never read.
   click_serve(x11_, window_, shot_.get());
   ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find("frame left unread") != std::string::npos; }, 10000))
+      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
+      10000))
       << simulator_->output();
   // The page that sent it dies, then the server.
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
@@ -125,8 +130,8 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
 
   // The successor holds both orders: the serve reaches it once, r1 stays off.
   start_simulator(orders);
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), "serve [r1] after") == 1; }, 40000))
+  ASSERT_TRUE(eventually(
+      [&] { return count_of(simulator_->output(), printed::serve_taken("r1")) == 1; }, 40000))
       << simulator_->output() << display_->output();
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) {
@@ -134,8 +139,8 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
       },
       10000));
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(count_of(simulator_->output(), "serve [r1]"), 1) << simulator_->output();
-  EXPECT_EQ(count_of(simulator_->output(), "serve [r2]"), 0) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("r1")), 1) << simulator_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("r2")), 0) << simulator_->output();
 }
 
 TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce) {
@@ -158,7 +163,9 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   ASSERT_TRUE(eventually(
       [&] {
         const std::string log = simulator_->output();
-        return count_of(log, "serve [m1] after") + count_of(log, "serve [m2] after") == 2;
+        return count_of(log, printed::serve_taken("m1")) +
+                   count_of(log, printed::serve_taken("m2")) ==
+               2;
       },
       40000))
       << simulator_->output() << display_->output();
@@ -169,9 +176,9 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
       10000));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string log = simulator_->output();
-  EXPECT_EQ(count_of(log, "serve [m1]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [m2]"), 1) << log;
-  EXPECT_EQ(count_of(log, "serve [m3]"), 0) << log;
+  EXPECT_EQ(count_of(log, printed::serve("m1")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("m2")), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve("m3")), 0) << log;
 }
 
 TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
@@ -193,9 +200,8 @@ TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItB
           return next > 0 && next != web;
         },
         5000));
-    ASSERT_TRUE(
-        eventually([&] { return count_of(simulator_->output(), "init, 1 active") == crash + 1; },
-                   10000))
+    ASSERT_TRUE(eventually(
+        [&] { return count_of(simulator_->output(), printed::init(1)) == crash + 1; }, 10000))
         << simulator_->output();
   }
   // ...the fourth ends the display with its failure status, and the
@@ -230,7 +236,7 @@ TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   const auto killed = Clock::now();
   kill(network, SIGKILL);
   ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; }, 20000))
+      eventually([&] { return count_of(simulator_->output(), printed::init(1)) == 2; }, 20000))
       << simulator_->output() << display_->output();
   ASSERT_TRUE(board_with_cards(10000));
   std::printf("network process killed: board back, online, after %.2f s\n", seconds_since(killed));
@@ -254,7 +260,7 @@ TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose
       << display_->output();
   window_ = x11_.windows_named("Kettlebay")[0];
   ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), "init, 1 active") == 2; }, 10000));
+      eventually([&] { return count_of(simulator_->output(), printed::init(1)) == 2; }, 10000));
   ASSERT_TRUE(board_with_cards(10000));
   const double back = seconds_since(killed);
   std::printf("main process killed: board back, online, after %.2f s\n", back);

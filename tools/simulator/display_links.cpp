@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "printed_lines.h"
+
 namespace simulator {
 
 DisplayLinks::~DisplayLinks() {
@@ -34,7 +36,7 @@ bool DisplayLinks::listen(const std::string& host, int port) {
     g_error_free(error);
     return false;
   }
-  std::printf("listening on ws://%s:%d\n", host.c_str(), port);
+  std::printf("%s%s:%d\n", kettlebay::printed::kListening, host.c_str(), port);
   return true;
 }
 

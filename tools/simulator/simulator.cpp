@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "printed_lines.h"
+
 namespace simulator {
 namespace {
 
@@ -83,8 +85,8 @@ Station& Simulator::station(const std::string& id) {
 
 std::string Simulator::opened(const std::string& station_id) {
   const Station& kitchen = station(station_id);
-  std::printf("-> station %s: init, %zu active, %zu served\n", station_id.c_str(),
-              kitchen.active().size(), kitchen.served().size());
+  std::printf("-> station %s: %s, %zu served\n", station_id.c_str(),
+              kettlebay::printed::init(kitchen.active().size()).c_str(), kitchen.served().size());
   return kitchen.snapshot().dump();
 }
 
@@ -118,7 +120,7 @@ void Simulator::apply(const Step& step) {
       links_.drop_all();
       break;
     case Step::Kind::kUnread:
-      std::printf("x leaving every frame from displays unread from now on\n");
+      std::printf("x leaving every frame from displays %s\n", kettlebay::printed::kUnreadFromNowOn);
       unread_ = true;
       break;
     case Step::Kind::kClose:
@@ -164,7 +166,7 @@ void Simulator::new_orders() {
 
 void Simulator::received(const std::string& station_id, const std::string& text) {
   if (unread_) {
-    std::printf("<- station %s: frame left unread\n", station_id.c_str());
+    std::printf("<- station %s: %s\n", station_id.c_str(), kettlebay::printed::kFrameLeftUnread);
     return;
   }
   const auto message = nlohmann::ordered_json::parse(text, nullptr, false);
@@ -179,16 +181,17 @@ void Simulator::received(const std::string& station_id, const std::string& text)
   const int64_t elapsed = message["elapsed"].get<int64_t>();
   switch (station(station_id).serve(hash, elapsed, local_hour())) {
     case ServeOutcome::kServed:
-      std::printf("<- station %s: serve [%s] after %lld ms\n", station_id.c_str(),
-                  label(hash).c_str(), static_cast<long long>(elapsed));
+      std::printf("<- station %s: %s %lld ms\n", station_id.c_str(),
+                  kettlebay::printed::serve_taken(label(hash)).c_str(),
+                  static_cast<long long>(elapsed));
       break;
     case ServeOutcome::kAlreadyServed:
-      std::printf("<- station %s: serve [%s] ignored: already served\n", station_id.c_str(),
-                  label(hash).c_str());
+      std::printf("<- station %s: %s ignored: already served\n", station_id.c_str(),
+                  kettlebay::printed::serve(label(hash)).c_str());
       break;
     case ServeOutcome::kUnknown:
-      std::printf("<- station %s: serve [%s] ignored: no such order\n", station_id.c_str(),
-                  label(hash).c_str());
+      std::printf("<- station %s: %s ignored: no such order\n", station_id.c_str(),
+                  kettlebay::printed::serve(label(hash)).c_str());
       break;
   }
 }
