@@ -1,12 +1,14 @@
 // Which commands a window may call, and what the built-in ones answer.
 #include "commands.h"
-#include "station_service.h"
-#include "utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "opener.h"
+#include "station_service.h"
+#include "utf8.h"
 
 namespace kettlebay {
 namespace {
@@ -40,6 +42,9 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
       {&shipped, "main", "station.kept_serves", "{}", true, json::parse(R"([{"text": "t"}])")},
       {&shipped, "main", "station.keep_serves", R"({"serves": {}})", false,
        "station.keep_serves needs a list of serves"},
+      {&shipped, "main", "station.keep_serves", R"({"serves": [{"orderId": 1}]})", false,
+       "station.keep_serves needs a list of serves"},
+      // ...and a list refused leaves the one kept before.
       {&shipped, "main", "station.kept_serves", "{}", true, json::parse(R"([{"text": "t"}])")},
       {&shipped, "main", "station.report", R"({"text": 5})", false, "station.report needs a text"},
       {&core_only, "main", "station.kept_serves", "{}", false,
@@ -61,12 +66,14 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
        "not an absolute path: relative/file"},
   };
   opened.clear();
-  CommandContext context;
-  context.open_link = record;
+  StationService station("", nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.command + " " + c.args);
+    CommandRows services = opener_commands(record);
+    for (CommandRow& row : station.commands()) services.push_back(std::move(row));
+    const CommandRows table = command_table(*c.config, std::move(services));
     const CommandAnswer answer =
-        run_command(*c.config, c.window, c.command, json::parse(c.args), context);
+        run_command(*c.config, table, c.window, c.command, json::parse(c.args));
     EXPECT_EQ(answer.ok, c.ok);
     EXPECT_EQ(answer.value, c.value);
   }
@@ -86,10 +93,10 @@ TEST(Commands, AReportIsOneLineOfTheJournal) {
     size_t kept;  // bytes of the text in the line
   };
   const Case cases[] = {
-      {std::string(999, 'x') + "\xc3\xa9", 999},           // é across the limit
-      {std::string(998, 'x') + "\xe2\x82\xac", 998},       // € across it
+      {std::string(999, 'x') + "\xc3\xa9", 999},          // é across the limit
+      {std::string(998, 'x') + "\xe2\x82\xac", 998},      // € across it
       {std::string(997, 'x') + "\xf0\x9f\x8d\x94", 997},  // a burger across it
-      {std::string(998, 'x') + "\xc3\xa9!", 1000},         // é just inside
+      {std::string(998, 'x') + "\xc3\xa9!", 1000},        // é just inside
   };
   for (const Case& c : cases) {
     const std::string line = report_line(c.text);

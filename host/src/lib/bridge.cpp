@@ -9,9 +9,10 @@
 #include "app_origin.h"
 #include "commands.h"
 #include "gobject_ptr.h"
-#include "kept_serves_file.h"
 #include "link_relay.h"
+#include "opener.h"
 #include "random_token.h"
+#include "station_service.h"
 #include "user_script.h"
 
 namespace kettlebay {
@@ -55,10 +56,22 @@ constexpr const char* kBridgeScript = R"((() => {
 })();)";
 
 struct Bridge {
+  Bridge(WebKitWebView* view, const ShellConfig& config, std::string token,
+         const std::string& kept_serves_file, OpenLink open_link)
+      : view(view),
+        config(config),
+        token(std::move(token)),
+        station(kept_serves_file, link_relay_of(webkit_web_view_get_context(view))) {
+    CommandRows services = opener_commands(open_link);
+    for (CommandRow& row : station.commands()) services.push_back(std::move(row));
+    table = command_table(config, std::move(services));
+  }
+
   WebKitWebView* view;
-  const ShellConfig* config;
-  CommandContext context;
+  const ShellConfig& config;
   std::string token;
+  StationService station;  // before the table, whose rows call into it
+  CommandRows table;
 };
 
 bool is_genuine_call(const Bridge& bridge, const nlohmann::json& call) {
@@ -83,9 +96,9 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   const auto args = call.find("args");
   // Commands run here, on the GUI thread, and answer before the handler
   // returns, so calls are answered one at a time in the order they came.
-  const CommandAnswer answer =
-      run_command(*bridge.config, bridge.config->window.label, call["command"].get<std::string>(),
-                  args != call.end() ? *args : nlohmann::json::object(), bridge.context);
+  const CommandAnswer answer = run_command(bridge.config, bridge.table, bridge.config.window.label,
+                                           call["command"].get<std::string>(),
+                                           args != call.end() ? *args : nlohmann::json::object());
   const nlohmann::json envelope = {{"ok", answer.ok}, {"value", answer.value}};
   auto value = adopt(jsc_value_new_from_json(
       jsc_value_get_context(message),
@@ -100,12 +113,7 @@ bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink ope
                     const std::string& kept_serves_file) {
   std::optional<std::string> token = random_token(getrandom);
   if (!token) return false;
-  CommandContext context;
-  context.open_link = open_link;
-  context.relay = link_relay_of(webkit_web_view_get_context(view));
-  context.kept_serves_file = kept_serves_file;
-  if (!kept_serves_file.empty()) context.kept_serves = load_kept_serves(kept_serves_file);
-  auto* bridge = new Bridge{view, &config, std::move(context), *std::move(token)};
+  auto* bridge = new Bridge(view, config, *std::move(token), kept_serves_file, open_link);
   std::string script = kBridgeScript;
   script.replace(script.find("@TOKEN@"), 7, bridge->token);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_origin.h"
+#include "gobject_ptr.h"
 #include "user_script.h"
 
 namespace kettlebay {
@@ -76,6 +77,46 @@ void install_opener(WebKitWebView* view, OpenLink open) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy),
                    reinterpret_cast<gpointer>(open));
   add_document_start_script(view, kLinkScript);
+}
+
+namespace {
+
+std::string text_arg(const nlohmann::json& args, const char* key) {
+  if (!args.is_object()) return {};
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+CommandAnswer open_url(OpenLink open, const nlohmann::json& args) {
+  const std::string url = text_arg(args, "url");
+  // Only links the desktop opens in a browser, a mail or a phone program:
+  // never a local file or a program of another scheme.
+  if (!is_external_link(url)) return failure("not a web, e-mail or telephone link: " + url);
+  open(url.c_str());
+  return {true, nullptr};
+}
+
+CommandAnswer reveal_file(OpenLink open, const nlohmann::json& args) {
+  const std::string path = text_arg(args, "path");
+  if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
+  auto file = adopt(g_file_new_for_path(path.c_str()));
+  auto folder = adopt(g_file_get_parent(file.get()));
+  if (!folder) return failure("no folder holds " + path);
+  // The folder opens in the file manager, whatever the file itself is.
+  GCharPtr uri(g_file_get_uri(folder.get()));
+  open(uri.get());
+  return {true, nullptr};
+}
+
+}  // namespace
+
+CommandRows opener_commands(OpenLink open) {
+  return {
+      {"opener.open_url", "opener:default",
+       [open](const nlohmann::json& args) { return open_url(open, args); }},
+      {"opener.reveal_file", "opener:default",
+       [open](const nlohmann::json& args) { return reveal_file(open, args); }},
+  };
 }
 
 }  // namespace kettlebay

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "command.h"
+
 namespace kettlebay {
 
 // How a link is handed to the desktop.
@@ -20,6 +22,11 @@ bool is_navigation_allowed(std::string_view uri);
 
 // Opens `uri` with the desktop's default handler, without waiting for it.
 void open_with_default_handler(const char* uri);
+
+// The opener's commands, granted by "opener:default": opener.open_url
+// ({"url": web, e-mail or telephone link}) and opener.reveal_file ({"path":
+// absolute path}: its folder in the file manager), both through `open`.
+CommandRows opener_commands(OpenLink open);
 
 // Refuses every navigation that would leave the app origin, and hands the
 // external links that the user follows to `open`: a script in the main frame

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "commands.h"
+#include "command.h"
 
 namespace kettlebay {
 

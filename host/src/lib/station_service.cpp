@@ -25,7 +25,9 @@ std::string report_line(const std::string& text) {
   return line;
 }
 
-CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, CommandContext&) {
+namespace {
+
+CommandAnswer report_station(const nlohmann::json& args) {
   const auto text = args.is_object() ? args.find("text") : args.end();
   if (!args.is_object() || text == args.end() || !text->is_string())
     return failure("station.report needs a text");
@@ -34,25 +36,43 @@ CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, Com
   return {true, nullptr};
 }
 
-CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
+}  // namespace
+
+StationService::StationService(std::string kept_serves_file, LinkRelay* relay)
+    : kept_serves_file_(std::move(kept_serves_file)), relay_(relay) {
+  if (!kept_serves_file_.empty()) kept_serves_ = load_kept_serves(kept_serves_file_);
+}
+
+CommandRows StationService::commands() {
+  return {
+      {"station.report", "station:default", report_station},
+      {"station.keep_serves", "station:default",
+       [this](const nlohmann::json& args) { return keep_serves(args); }},
+      {"station.kept_serves", "station:default",
+       [this](const nlohmann::json&) -> CommandAnswer {
+         return {true, kept_serves_};
+       }},
+      {"station.link_to", "station:default",
+       [this](const nlohmann::json& args) { return link_to(args); }},
+      {"station.link_end_reason", "station:default",
+       [this](const nlohmann::json&) { return link_end_reason(); }},
+  };
+}
+
+CommandAnswer StationService::keep_serves(const nlohmann::json& args) {
   const auto serves = args.is_object() ? args.find("serves") : args.end();
   if (!args.is_object() || serves == args.end() || !serves->is_array())
     return failure("station.keep_serves needs a list of serves");
   if (serves->size() > kMaxKeptServes)
     return failure("station.keep_serves keeps at most " + std::to_string(kMaxKeptServes));
   if (!is_serve_list(*serves)) return failure("station.keep_serves needs a list of serves");
-  if (*serves == context.kept_serves) return {true, nullptr};
-  context.kept_serves = *serves;
-  if (!context.kept_serves_file.empty())
-    save_kept_serves(context.kept_serves_file, context.kept_serves);
+  if (*serves == kept_serves_) return {true, nullptr};
+  kept_serves_ = *serves;
+  if (!kept_serves_file_.empty()) save_kept_serves(kept_serves_file_, kept_serves_);
   return {true, nullptr};
 }
 
-CommandAnswer kept_serves(const ShellConfig&, const nlohmann::json&, CommandContext& context) {
-  return {true, context.kept_serves};
-}
-
-CommandAnswer link_to(const ShellConfig&, const nlohmann::json& args, CommandContext& context) {
+CommandAnswer StationService::link_to(const nlohmann::json& args) {
   const auto host = args.is_object() ? args.find("host") : args.end();
   const auto port = args.is_object() ? args.find("port") : args.end();
   if (!args.is_object() || host == args.end() || !host->is_string() || port == args.end() ||
@@ -62,12 +82,12 @@ CommandAnswer link_to(const ShellConfig&, const nlohmann::json& args, CommandCon
   // A URL writes an IPv6 address in brackets; the relay is asked for the address.
   if (name.size() > 2 && name.front() == '[' && name.back() == ']')
     name = name.substr(1, name.size() - 2);
-  if (context.relay) context.relay->allow(name, port->get<uint16_t>());
+  if (relay_) relay_->allow(name, port->get<uint16_t>());
   return {true, nullptr};
 }
 
-CommandAnswer link_end_reason(const ShellConfig&, const nlohmann::json&, CommandContext& context) {
-  const std::string reason = context.relay ? context.relay->take_end_reason() : std::string();
+CommandAnswer StationService::link_end_reason() {
+  const std::string reason = relay_ ? relay_->take_end_reason() : std::string();
   return {true, reason.empty() ? nlohmann::json(nullptr) : nlohmann::json(reason)};
 }
 

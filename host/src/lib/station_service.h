@@ -1,34 +1,53 @@
 // The station service, for the page: it says why the station is offline,
-// and hands over the serve notices that wait for a link, which the host keeps
-// in memory, with the web view, for a page started again after a crash of
-// the web process; and it tells the link relay where the link goes.
+// keeps the serve notices that the server has not yet been seen to take
+// (in memory and on disk, for a page started again after a crash of the web
+// process or of the whole display), and tells the link relay where the
+// link goes.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "commands.h"
+#include "command.h"
 
 namespace kettlebay {
 
-// {"text": T}: writes one line, "kettlebay: T", on standard error.
-CommandAnswer report_station(const ShellConfig&, const nlohmann::json& args, CommandContext&);
-// {"serves": [{"text": T, ...}, ...]}: keeps the list (at most
-// kMaxKeptServes entries), in place of the one kept before, in memory and in
-// the context's file.
-CommandAnswer keep_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
-// The list kept last, or an empty one.
-CommandAnswer kept_serves(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
-
-// {"host": H, "port": P}: the production server the page links to, as the
-// engine names it (the host of the link's URL); the only place the relay
-// connects to.
-CommandAnswer link_to(const ShellConfig&, const nlohmann::json& args, CommandContext& context);
-// Why the server's side of the last link failed, as the relay saw it, or null.
-CommandAnswer link_end_reason(const ShellConfig&, const nlohmann::json& args,
-                              CommandContext& context);
+class LinkRelay;
 
 inline constexpr size_t kMaxKeptServes = 10000;
+
+class StationService {
+ public:
+  // The serves are kept in `kept_serves_file` too (none: in memory only),
+  // and those found there are the first kept; `relay` carries the page's
+  // link (null: there is none).
+  StationService(std::string kept_serves_file, LinkRelay* relay);
+  StationService(const StationService&) = delete;
+  StationService& operator=(const StationService&) = delete;
+
+  // Its commands, granted by "station:default"; they call into this
+  // service, which must outlive them:
+  // - station.report {"text": T}: writes one line, "kettlebay: T", on
+  //   standard error.
+  // - station.keep_serves {"serves": [{"text": T, ...}, ...]}: keeps the
+  //   list (at most kMaxKeptServes) in place of the one kept before.
+  // - station.kept_serves: the list kept last, or an empty one.
+  // - station.link_to {"host": H, "port": P}: the production server the
+  //   page links to, as the engine names it (the host of the link's URL);
+  //   the only place the relay connects to.
+  // - station.link_end_reason: why the server's side of the last link
+  //   failed, as the relay saw it, or null.
+  CommandRows commands();
+
+ private:
+  CommandAnswer keep_serves(const nlohmann::json& args);
+  CommandAnswer link_to(const nlohmann::json& args);
+  CommandAnswer link_end_reason();
+
+  std::string kept_serves_file_;
+  nlohmann::json kept_serves_ = nlohmann::json::array();
+  LinkRelay* relay_;
+};
 
 // The report as one line of the journal: control characters (a server's
 // close reason may hold line breaks) become spaces, and a long text is cut.
