@@ -28,7 +28,7 @@ const MAX_HISTORY = 3000;
 
 let invoke = null;              // hostBridge.invoke, taken once at start
 let refusalPlayer = null;       // the one player of the refusal sound
-let lateAfterMs = 90000;        // a card's footer turns red from here on; set at start
+let lateAfterMs = null;         // a card's footer turns red from here on; set at start
 let keyMap = null;              // KeyboardEvent.key value -> action name, set at start
 
 // The refreshers of the cards on screen, run by the tick once a second. A
@@ -270,6 +270,8 @@ function openLink() {
     link.onclose = event => {
         clearTimeout(handshakeTimer);
         clearTimeout(steadyTimer);
+        // Only the current link is tried again: one chain of retries at a
+        // time, whatever a link that was replaced does late.
         if (socket !== link) {
             return;
         }
@@ -361,6 +363,7 @@ function timeList(value) {
 // The active orders of a snapshot are shown less those this display served
 // and the server has not yet been seen to take.
 function applyInitSnapshot(snapshot, link) {
+    // A snapshot of a link that was replaced says nothing of the current one.
     const firstOfLink = !snapshotSeen && link === socket;
     snapshotSeen = snapshotSeen || firstOfLink;
     orders = settleServes(recordList(snapshot.activeOrders), link, firstOfLink);
