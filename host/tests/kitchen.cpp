@@ -130,20 +130,9 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 void click_serve(X11& x11, Window window, cairo_surface_t* shot) {
-  int row = -1;
-  for (int y = 660; y < 738 && row < 0; ++y)
-    if (pixel_at(shot, 400, y) == kGrey) row = y + 10;
-  ASSERT_GE(row, 0) << "no button bar";
-  int first = -1, last = -1;
-  for (int x = 300; x < 1024; ++x) {
-    if (pixel_at(shot, x, row) == kGrey) {
-      if (first < 0) first = x;
-      last = x;
-    } else if (last >= 0 && x - last > 3) {
-      break;
-    }
-  }
-  x11.click(window, (first + last) / 2, row);
+  const std::vector<Button> buttons = bar_buttons(shot);
+  ASSERT_FALSE(buttons.empty()) << "no button bar";
+  x11.click(window, (buttons[0].left + buttons[0].right) / 2, buttons[0].row);
 }
 
 }  // namespace kettlebay::testing

@@ -73,6 +73,9 @@ TEST_F(ReadFile, ReadsTextExactlyOrNamesTheFailure) {
   const std::string over_limit = write("over-limit", std::string(kReadFileLimit + 1, 'a'));
   const std::string endless = dir_ + "/endless.json";
   fs::create_symlink("/dev/zero", endless);
+  // A FIFO that nobody writes to: read at once as empty, never waited on.
+  const std::string fifo = dir_ + "/fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string too_large = "file is larger than the limit of 16 MiB";
   struct Case {
     std::string path;
@@ -93,6 +96,7 @@ TEST_F(ReadFile, ReadsTextExactlyOrNamesTheFailure) {
       {at_limit, true, std::string(kReadFileLimit, 'a')},
       {over_limit, false, too_large},
       {endless, false, too_large},
+      {fifo, true, ""},
       {"/dev/urandom", false, too_large},
   };
   for (const Case& c : cases) {

@@ -21,4 +21,24 @@ int count_pixels(cairo_surface_t* image, Pixel colour, int x0, int y0, int x1, i
   return count;
 }
 
+std::vector<Button> bar_buttons(cairo_surface_t* image) {
+  // The bar lies between the board and the footer line (from y 738).
+  int top = -1;
+  for (int y = 660; y < 738 && top < 0; ++y)
+    for (int x = 300; x < 724 && top < 0; ++x)
+      if (pixel_at(image, x, y) == kGrey) top = y;
+  std::vector<Button> buttons;
+  if (top < 0) return buttons;
+  const int row = top + 10;
+  for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+    if (!(pixel_at(image, x, row) == kGrey)) continue;
+    // Columns a few pixels apart belong to one button (its label's gaps).
+    if (!buttons.empty() && x - buttons.back().right <= 3)
+      buttons.back().right = x;
+    else
+      buttons.push_back({x, x, row});
+  }
+  return buttons;
+}
+
 }  // namespace kettlebay::testing

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 namespace kettlebay::testing {
 
@@ -24,5 +25,14 @@ Pixel pixel_at(cairo_surface_t* image, int x, int y);
 
 // Pixels of `colour` inside the rectangle [x0, x1) × [y0, y1).
 int count_pixels(cairo_surface_t* image, Pixel colour, int x0, int y0, int x1, int y1);
+
+// A grey button of the bar above the footer: its first and last column on
+// a row through its middle.
+struct Button {
+  int left, right, row;
+};
+
+// The bar's buttons, left to right; none when the bar does not show.
+std::vector<Button> bar_buttons(cairo_surface_t* image);
 
 }  // namespace kettlebay::testing

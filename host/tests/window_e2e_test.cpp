@@ -107,19 +107,12 @@ TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {
 TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
   start();
   // The status light's red marks the page's first complete paint.
-  constexpr Pixel kBlack{0, 0, 0}, kGrey{128, 128, 128}, kRed{255, 0, 0};
   constexpr int kFooterTop = 738;
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> shot(nullptr, cairo_surface_destroy);
-  const auto count_red = [&] {
-    int red = 0;
-    for (int y = kFooterTop; y < 768; ++y)
-      for (int x = 150; x < 1024; ++x) red += pixel_at(shot.get(), x, y) == kRed;
-    return red;
-  };
+  Screenshot shot = adopt_screenshot(nullptr);
   ASSERT_TRUE(eventually(
       [&] {
         shot.reset(x11_.capture(window_));
-        return count_red() > 50;
+        return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
       },
       kStartTimeoutMs))
       << "the footer's status light never showed";
@@ -131,23 +124,13 @@ TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
   for (auto [x, y] : {std::pair{20, 20}, {300, 300}, {1000, 100}, {512, 600}})
     EXPECT_EQ(pixel_at(shot.get(), x, y), kBlack) << x << "," << y;
 
-  // The grey buttons stand centred in the bar above the footer.
-  int first = -1, last = -1;
-  int button_row = -1;
-  for (int y = 660; y < kFooterTop && button_row < 0; ++y)
-    if (pixel_at(shot.get(), 512, y) == kGrey || pixel_at(shot.get(), 480, y) == kGrey)
-      button_row = y + 4;
-  ASSERT_GE(button_row, 0) << "no grey button in the bar";
-  for (int x = 0; x < 1024; ++x) {
-    if (pixel_at(shot.get(), x, button_row) == kGrey) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  }
-  EXPECT_NEAR((first + last) / 2.0, 512.0, 2.0);
+  // The three grey buttons stand centred in the bar above the footer.
+  const std::vector<Button> buttons = bar_buttons(shot.get());
+  ASSERT_EQ(buttons.size(), 3u) << "not the three buttons in the bar";
+  EXPECT_NEAR((buttons.front().left + buttons.back().right) / 2.0, 512.0, 2.0);
 
   // The footer line is centred (the clock box at the left aside).
-  first = last = -1;
+  int first = -1, last = -1;
   for (int y = kFooterTop; y < 768; ++y) {
     for (int x = 150; x < 1024; ++x) {
       if (!(pixel_at(shot.get(), x, y) == kBlack)) {
