@@ -1,5 +1,7 @@
 // Keys in the real page, as a bump bar or a keypad types them, and the
 // station's own late threshold.
+#include <string>
+
 #include "linked_page.h"
 
 namespace kettlebay::testing {
@@ -34,7 +36,8 @@ class Keys : public LinkedPage {
       orders = [1, 2, 3, 4, 5].map(n => order(n));
       ordersHistory = [Object.assign(order(9), {served: true})];
       selectedIndex = 1; render();
-      const prevented = press()" + key + ", " + init + R"();
+      const prevented = press()" +
+               key + ", " + init + R"();
       return [prevented, ...state()];)");
   }
 };
@@ -42,7 +45,7 @@ class Keys : public LinkedPage {
 TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
   startLinked();
   struct Case {
-    const char* key;  // JavaScript text
+    const char* key;       // JavaScript text
     const char* expected;  // [prevented, selectedIndex, active, served, recalled]
   };
   const Case cases[] = {
@@ -168,58 +171,63 @@ TEST_F(Keys, AStationMapReplacesTheDefaultsAndSkipsBadMembers) {
   EXPECT_TRUE(server_.open_link());
 }
 
-TEST_F(Keys, KeysThatAreNoObjectGiveTheDefaults) {
-  for (const char* keys : {R"("Enter")", "[]", "null", "3", "true"}) {
-    SCOPED_TRACE(keys);
-    TearDown();
-    SetUp();
-    startLinked(kLocalNoon, std::string(R"("Keys": )") + keys);
-    EXPECT_EQ(pressOnBusyBoard("'ArrowRight'"), json({true, 2, {1, 2, 3, 4, 5}, 1, nullptr}));
-    const auto errors = consoleErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Keys is not an object", 0), 0u) << errors[0];
-  }
+class KeysNoObject : public Keys, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeysNoObject, GiveTheDefaults) {
+  startLinked(kLocalNoon, std::string(R"("Keys": )") + GetParam());
+  EXPECT_EQ(pressOnBusyBoard("'ArrowRight'"), json({true, 2, {1, 2, 3, 4, 5}, 1, nullptr}));
+  const auto errors = consoleErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Keys is not an object", 0), 0u) << errors[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysNoObject,
+                         ::testing::Values(R"("Enter")", "[]", "null", "3", "true"),
+                         [](const auto& info) { return test_case_name(info.param) + "_"; });
 
 // The late threshold of the station: the footer of a card, and of the
 // recalled card, turns red when the order's time reaches it.
-TEST_F(Keys, TheStationSetsWhenAnOrderTurnsLate) {
-  struct Case {
-    const char* member;  // "" for none
-    int late_after_ms;
-    bool error;
-  };
-  const Case cases[] = {
-      {"", 90000, false},
-      {R"("LateAfterSeconds": 30)", 30000, false},
-      {R"("LateAfterSeconds": 2.5)", 2500, false},
-      {R"("LateAfterSeconds": 0)", 90000, true},
-      {R"("LateAfterSeconds": -5)", 90000, true},
-      {R"("LateAfterSeconds": "30")", 90000, true},
-      {R"("LateAfterSeconds": null)", 90000, true},
-      {R"("LateAfterSeconds": [30])", 90000, true},
-  };
+struct LateCase {
+  const char* member;  // "" for none
+  int late_after_ms;
+  bool error;
+};
+
+class LateAfter : public Keys, public ::testing::WithParamInterface<LateCase> {};
+
+const LateCase kLateCases[] = {
+    {"", 90000, false},
+    {R"("LateAfterSeconds": 30)", 30000, false},
+    {R"("LateAfterSeconds": 2.5)", 2500, false},
+    {R"("LateAfterSeconds": 0)", 90000, true},
+    {R"("LateAfterSeconds": -5)", 90000, true},
+    {R"("LateAfterSeconds": "30")", 90000, true},
+    {R"("LateAfterSeconds": null)", 90000, true},
+    {R"("LateAfterSeconds": [30])", 90000, true},
+};
+
+TEST_P(LateAfter, TheStationSetsWhenAnOrderTurnsLate) {
+  const LateCase& c = GetParam();
   const std::string footers = R"(return [...document.querySelectorAll(
       '.order-footer, .recalled-footer')].map(f => f.style.backgroundColor);)";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    TearDown();
-    SetUp();
-    startLinked(kLocalNoon, c.member);
-    run(R"(orders = [order(1)];
-      recalledOrder = Object.assign(order(9, 'Recalled'), {served: true}); render();)");
-    tick(c.late_after_ms - 1);
-    EXPECT_EQ(eval(footers), json({"rgb(59, 68, 96)", "rgb(147, 112, 219)"}));
-    tick(1000);
-    EXPECT_EQ(eval(footers), json({"red", "red"}));
-    const auto errors = consoleErrors();
-    ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
-    if (c.error) {
-      EXPECT_EQ(errors[0].rfind("LateAfterSeconds", 0), 0u) << errors[0];
-    }
-    EXPECT_TRUE(server_.open_link());  // a bad value never keeps the link shut
+  startLinked(kLocalNoon, c.member);
+  run(R"(orders = [order(1)];
+    recalledOrder = Object.assign(order(9, 'Recalled'), {served: true}); render();)");
+  tick(c.late_after_ms - 1);
+  EXPECT_EQ(eval(footers), json({"rgb(59, 68, 96)", "rgb(147, 112, 219)"}));
+  tick(1000);
+  EXPECT_EQ(eval(footers), json({"red", "red"}));
+  const auto errors = consoleErrors();
+  ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+  if (c.error) {
+    EXPECT_EQ(errors[0].rfind("LateAfterSeconds", 0), 0u) << errors[0];
   }
+  EXPECT_TRUE(server_.open_link());  // a bad value never keeps the link shut
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, LateAfter, ::testing::ValuesIn(kLateCases), [](const auto& info) {
+  return "case" + std::to_string(info.index) + "_" + test_case_name(info.param.member);
+});
 
 }  // namespace
 }  // namespace kettlebay::testing

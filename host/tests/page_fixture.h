@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cctype>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,14 @@
 #include "page_harness.h"
 
 namespace kettlebay::testing {
+
+// A parameterised test's name from its case's text: letters and digits,
+// the rest "_".
+inline std::string test_case_name(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return text;
+}
 
 class PageTest : public ::testing::Test {
  public:

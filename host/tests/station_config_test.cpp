@@ -53,50 +53,54 @@ TEST_F(StationConfig, NumbersAndTextsGiveTheSameLink) {
   EXPECT_EQ(eval("return socket.url"), "ws://127.0.0.1:" + port() + "/?type=kvs&id=7");
 }
 
-TEST_F(StationConfig, AFileThatCannotBeUsedOpensNoLinkAndTheClockRunsOn) {
-  struct Case {
-    const char* name;
-    const char* file;    // null: no file at all
-    const char* logged;  // start of the console line, or null for none of the page's own
-  };
-  const Case cases[] = {
-      {"missing", nullptr, "Failed to read file: No such file or directory (os error 2)"},
-      {"byte order mark", "\xEF\xBB\xBF{\"KVSNum\": 1}", "Failed to read file: SyntaxError"},
-      {"not JSON", "{\"KVSNum\": 1,}", "Failed to read file: SyntaxError"},
-      {"not UTF-8", "{\"ServerIP\": \"\xFF\"}",
-       "Failed to read file: stream did not contain valid UTF-8"},
-      {"not an object", "null", nullptr},
-      {"a number", "5", nullptr},
-      {"no port", "{\"KVSNum\": 1, \"ServerIP\": \"127.0.0.1\"}", nullptr},
-      {"port out of range", "{\"KVSNum\": 1, \"ServerIP\": \"127.0.0.1\", \"ServerWSPort\": 70000}",
-       nullptr},
-      {"empty address", "{\"KVSNum\": 1, \"ServerIP\": \"\", \"ServerWSPort\": 8080}", nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
-    if (c.file) writeStationConfig(c.file);
-    loadPage();
-    pump(300);
-    EXPECT_TRUE(server_.links().empty());
-    EXPECT_EQ(eval("return socket"), nullptr);
-    const std::vector<std::string> errors = consoleErrors();
-    if (c.logged) {
-      ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
-    } else {
-      EXPECT_TRUE(errors.empty()) << errors[0];
-    }
-    // The clock and the footer keep running, offline.
-    const json before = eval("return clock.textContent");
-    tick(2000);
-    EXPECT_NE(eval("return clock.textContent"), before);
-    EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
-    EXPECT_EQ(uncaughtErrors(), json::array());
+struct UnusableCase {
+  const char* name;
+  const char* file;    // null: no file at all
+  const char* logged;  // start of the console line, or null for none of the page's own
+};
+
+const UnusableCase kUnusable[] = {
+    {"missing", nullptr, "Failed to read file: No such file or directory (os error 2)"},
+    {"byte order mark", "\xEF\xBB\xBF{\"KVSNum\": 1}", "Failed to read file: SyntaxError"},
+    {"not JSON", "{\"KVSNum\": 1,}", "Failed to read file: SyntaxError"},
+    {"not UTF-8", "{\"ServerIP\": \"\xFF\"}",
+     "Failed to read file: stream did not contain valid UTF-8"},
+    {"not an object", "null", nullptr},
+    {"a number", "5", nullptr},
+    {"no port", "{\"KVSNum\": 1, \"ServerIP\": \"127.0.0.1\"}", nullptr},
+    {"port out of range", "{\"KVSNum\": 1, \"ServerIP\": \"127.0.0.1\", \"ServerWSPort\": 70000}",
+     nullptr},
+    {"empty address", "{\"KVSNum\": 1, \"ServerIP\": \"\", \"ServerWSPort\": 8080}", nullptr},
+    {"a list", "[1, 2]", nullptr},
+};
+
+class UnusableFile : public StationConfig, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableFile, OpensNoLinkAndTheClockRunsOn) {
+  const UnusableCase& c = GetParam();
+  useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+  if (c.file) writeStationConfig(c.file);
+  loadPage();
+  pump(300);
+  EXPECT_TRUE(server_.links().empty());
+  EXPECT_EQ(eval("return socket"), nullptr);
+  const std::vector<std::string> errors = consoleErrors();
+  if (c.logged) {
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
+  } else {
+    EXPECT_TRUE(errors.empty()) << errors[0];
   }
+  // The clock and the footer keep running, offline.
+  const json before = eval("return clock.textContent");
+  tick(2000);
+  EXPECT_NE(eval("return clock.textContent"), before);
+  EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
+  EXPECT_EQ(uncaughtErrors(), json::array());
 }
+
+INSTANTIATE_TEST_SUITE_P(StationConfig, UnusableFile, ::testing::ValuesIn(kUnusable),
+                         [](const auto& info) { return test_case_name(info.param.name); });
 
 }  // namespace
 }  // namespace kettlebay::testing
