@@ -252,21 +252,40 @@ TEST_F(Link, ItsEndIsReportedByWhatHappened) {
   }
 }
 
-TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
+// How the server fails the display: it is gone, or it takes every link and
+// closes it at once, its snapshot sent.
+enum class Failing { kServerStopped, kEveryLinkClosedAtOnce };
+
+class LinkBackoff : public Link, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(LinkBackoff, ReopensAtADoublingDelayAndStartsOverOnceALinkStays) {
   startLinked();
-  server_.stop();
+  const bool stopped = GetParam() == Failing::kServerStopped;
+  if (stopped) {
+    server_.stop();
+  } else {
+    server_.on_link_opened = [](WsTestServer::Link& link) {
+      soup_websocket_connection_send_text(link.connection, R"({"type": "init"})");
+      soup_websocket_connection_close(link.connection, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+    };
+    server_.close_links(true);
+  }
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   const double first_close = eval("return Date.now()").get<double>();
 
-  // Each attempt fails against the stopped server.
+  // Each attempt fails, at a growing delay.
   expectDoublingGaps(first_close, nextLinks(7));
+  EXPECT_EQ(server_.links().size(), stopped ? 1u : 8u);
   // Meanwhile the footer shows the link down.
   tick(1000);
   EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
 
-  // The server is back: the next attempt opens. Once the link has stayed
-  // open for ten seconds, the delay starts over.
-  server_.start();
+  // The server is well again: the next attempt opens. Once the link has
+  // stayed open for ten seconds, the delay starts over.
+  if (stopped)
+    server_.start();
+  else
+    server_.on_link_opened = nullptr;
   ASSERT_TRUE(tickUntilLinked(server_.links().size() + 1));
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
@@ -276,6 +295,14 @@ TEST_F(Link, ReopensAFailedLinkWithADoublingDelay) {
   const double closed_at = eval("return Date.now()").get<double>();
   EXPECT_LE(nextLinks(1)[0] - closed_at, 1300);
 }
+
+INSTANTIATE_TEST_SUITE_P(Link, LinkBackoff,
+                         ::testing::Values(Failing::kServerStopped,
+                                           Failing::kEveryLinkClosedAtOnce),
+                         [](const auto& info) {
+                           return info.param == Failing::kServerStopped ? "ServerStopped"
+                                                                        : "EveryLinkClosedAtOnce";
+                         });
 
 TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
   startLinked();
@@ -313,20 +340,6 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
   EXPECT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
-}
-
-TEST_F(Link, AServerThatClosesEveryLinkAtOnceIsRetriedAtTheGrowingDelay) {
-  startLinked();
-  // From now on the server sends its snapshot and closes the link at once.
-  server_.on_link_opened = [](WsTestServer::Link& link) {
-    soup_websocket_connection_send_text(link.connection, R"({"type": "init"})");
-    soup_websocket_connection_close(link.connection, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
-  };
-  server_.close_links(true);
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  const double first_close = eval("return Date.now()").get<double>();
-  expectDoublingGaps(first_close, nextLinks(7));
-  EXPECT_EQ(server_.links().size(), 8u);
 }
 
 TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
