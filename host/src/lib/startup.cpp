@@ -73,7 +73,8 @@ void on_window_destroyed(GtkWidget*, gpointer running_ptr) {
 int run() {
   if (!gtk_init_check(nullptr, nullptr)) return run_failed("cannot open display");
   GdkDisplay* gdk_display = gdk_display_get_default();
-  const Screen screen{gdk_display_get_name(gdk_display), GDK_IS_WAYLAND_DISPLAY(gdk_display)};
+  const Screen screen{gdk_display_get_name(gdk_display),
+                      GDK_IS_WAYLAND_DISPLAY(gdk_display) != FALSE};
   if (!claim_screen(screen)) {
     std::fprintf(stderr, "kettlebay: a display already runs on %s; this one ends\n",
                  describe_screen(screen).c_str());
