@@ -276,9 +276,12 @@ TEST_P(LinkBackoff, ReopensAtADoublingDelayAndStartsOverOnceALinkStays) {
   // Each attempt fails, at a growing delay.
   expectDoublingGaps(first_close, nextLinks(7));
   EXPECT_EQ(server_.links().size(), stopped ? 1u : 8u);
-  // Meanwhile the footer shows the link down.
-  tick(1000);
-  EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
+  // Meanwhile the footer shows the link down (a server that takes every
+  // link shows it up for the moment each is open).
+  if (stopped) {
+    tick(1000);
+    EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
+  }
 
   // The server is well again: the next attempt opens. Once the link has
   // stayed open for ten seconds, the delay starts over.
