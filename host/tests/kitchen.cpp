@@ -95,6 +95,41 @@ void Kitchen::serve_two_with_the_server_gone() {
       << "the serves did not take the cards off";
 }
 
+void Kitchen::serve_one_left_unread() {
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
+      15000));
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually(
+      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
+      10000))
+      << simulator_->output();
+}
+
+void Kitchen::expect_served_once(const std::vector<std::string>& served,
+                                 const std::vector<std::string>& not_served) {
+  ASSERT_TRUE(eventually(
+      [&] {
+        const std::string log = simulator_->output();
+        for (const std::string& hash : served)
+          if (count_of(log, printed::serve_taken(hash)) == 0) return false;
+        return true;
+      },
+      40000))
+      << simulator_->output() << display_->output();
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+      },
+      10000));
+  // A second notice of a serve would arrive within this.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string log = simulator_->output();
+  for (const std::string& hash : served) EXPECT_EQ(count_of(log, printed::serve(hash)), 1) << log;
+  for (const std::string& hash : not_served)
+    EXPECT_EQ(count_of(log, printed::serve(hash)), 0) << log;
+}
+
 bool Kitchen::screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
   return eventually(
       [&] {

@@ -34,6 +34,15 @@ class Kitchen : public ::testing::Test {
   // Kills the simulator, then serves the first two orders while nothing
   // listens: their cards go at once.
   void serve_two_with_the_server_gone();
+  // Once the simulator leaves every frame unread (a scenario's "unread"),
+  // serves the first card's order: its notice goes out on a link that stays
+  // open, and is never read.
+  void serve_one_left_unread();
+  // Waits until the simulator has taken a serve of each of `served` and the
+  // board shows its first card alone; then expects one answer to each serve
+  // of `served` and none for `not_served`.
+  void expect_served_once(const std::vector<std::string>& served,
+                          const std::vector<std::string>& not_served);
   // Waits until the screen satisfies `check`, keeping the last capture.
   bool screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms);
 

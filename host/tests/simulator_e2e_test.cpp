@@ -116,33 +116,14 @@ TEST_F(Kitchen, AServeTheDyingServerNeverReadReachesItsSuccessor) {
   start_display();
   ASSERT_TRUE(screen_shows(
       [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
-      15000));
-  // The serve goes out on a link that is still open, and is never read.
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
-      10000))
-      << simulator_->output();
+  serve_one_left_unread();
   simulator_->signal(SIGKILL);
   simulator_->wait_exit(5000);
 
   // Its successor still holds both orders: u1 stays off the board, and the
   // serve reaches it, once.
   start_simulator(orders);
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::serve_taken("u1")) != std::string::npos; },
-      40000))
-      << simulator_->output();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) {
-        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
-      },
-      10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(count_of(simulator_->output(), printed::serve("u1")), 1) << simulator_->output();
-  EXPECT_EQ(count_of(simulator_->output(), printed::serve("u2")), 0);
+  expect_served_once({"u1"}, {"u2"});
 }
 
 TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {

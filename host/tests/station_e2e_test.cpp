@@ -81,25 +81,7 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   // The server comes back with the three orders: the two serves reach it
   // once each, and only the third order is on the board.
   start_simulator(orders);
-  ASSERT_TRUE(eventually(
-      [&] {
-        const std::string log = simulator_->output();
-        return count_of(log, printed::serve_taken("w1")) +
-                   count_of(log, printed::serve_taken("w2")) ==
-               2;
-      },
-      40000))
-      << simulator_->output() << display_->output();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) {
-        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
-      },
-      10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::string log = simulator_->output();
-  EXPECT_EQ(count_of(log, printed::serve("w1")), 1) << log;
-  EXPECT_EQ(count_of(log, printed::serve("w2")), 1) << log;
-  EXPECT_EQ(count_of(log, printed::serve("w3")), 0) << log;
+  expect_served_once({"w1", "w2"}, {"w3"});
 }
 
 TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSuccessorOnce) {
@@ -107,15 +89,7 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
   start_simulator(orders + R"({"at": 6000, "unread": true})" + "\n");
   start_display();
   ASSERT_TRUE(board_with_cards(20000));
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
-      15000));
-  // Sent on a link that stays open, and never read.
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
-      10000))
-      << simulator_->output();
+  serve_one_left_unread();
   // The page that sent it dies, then the server.
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   kill(web, SIGKILL);
@@ -130,17 +104,7 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
 
   // The successor holds both orders: the serve reaches it once, r1 stays off.
   start_simulator(orders);
-  ASSERT_TRUE(eventually(
-      [&] { return count_of(simulator_->output(), printed::serve_taken("r1")) == 1; }, 40000))
-      << simulator_->output() << display_->output();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) {
-        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
-      },
-      10000));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(count_of(simulator_->output(), printed::serve("r1")), 1) << simulator_->output();
-  EXPECT_EQ(count_of(simulator_->output(), printed::serve("r2")), 0) << simulator_->output();
+  expect_served_once({"r1"}, {"r2"});
 }
 
 TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce) {
@@ -160,25 +124,7 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   // it once, and only the third order is on the board.
   start_display();
   start_simulator(orders);
-  ASSERT_TRUE(eventually(
-      [&] {
-        const std::string log = simulator_->output();
-        return count_of(log, printed::serve_taken("m1")) +
-                   count_of(log, printed::serve_taken("m2")) ==
-               2;
-      },
-      40000))
-      << simulator_->output() << display_->output();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) {
-        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
-      },
-      10000));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::string log = simulator_->output();
-  EXPECT_EQ(count_of(log, printed::serve("m1")), 1) << log;
-  EXPECT_EQ(count_of(log, printed::serve("m2")), 1) << log;
-  EXPECT_EQ(count_of(log, printed::serve("m3")), 0) << log;
+  expect_served_once({"m1", "m2"}, {"m3"});
 }
 
 TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
