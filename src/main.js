@@ -493,8 +493,9 @@ function render() {
 // undefined for the recalled card, which is never marked as selected.
 // `shown` picks the lines of itemLines() that it holds, at most
 // MAX_CARD_LINES from the first by default; the card's item area records
-// how many it leaves out (`data-unbuilt`).
-function renderOrder(order, position, parts = BOARD_CARD, shown = null) {
+// how many it leaves out (`data-unbuilt`). `all` is itemLines() of the
+// order, for a caller that has it already.
+function renderOrder(order, position, parts = BOARD_CARD, shown = null, all = itemLines(order.items)) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
 
@@ -514,7 +515,6 @@ function renderOrder(order, position, parts = BOARD_CARD, shown = null) {
         makeElement('div', 'header-center', 'Pickup'),
         makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
 
-    const all = itemLines(order.items);
     const [from, to] = shown || [0, Math.min(all.length, MAX_CARD_LINES)];
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
@@ -668,12 +668,12 @@ function renderFullView() {
         return;
     }
     const order = orders[selectedIndex];
-    const card = renderOrder(order, selectedIndex, FULL_CARD, [0, 0]);
+    const lines = itemLines(order.items);
+    const card = renderOrder(order, selectedIndex, FULL_CARD, [0, 0], lines);
     const footer = card.lastElementChild;
     const pageLabel = footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
     box.appendChild(card);
 
-    const lines = itemLines(order.items);
     const column = card.querySelector('.' + FULL_CARD.lines);
     const starts = fullViewPages(order.items, lines, column);
     fullView.pages = starts.length;

@@ -41,6 +41,19 @@ class Station : public Kitchen {
     return screen_shows(
         [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, timeout_ms);
   }
+  // Whether the supervisor has started a display other than `host`, whose
+  // window is then the one the test watches.
+  bool display_came_back(pid_t host) {
+    if (!eventually(
+            [&] {
+              const pid_t next = child_named(display_->pid(), "kettlebay");
+              return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
+            },
+            10000))
+      return false;
+    window_ = x11_.windows_named("Kettlebay")[0];
+    return true;
+  }
 };
 
 TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
@@ -162,14 +175,7 @@ TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItB
                 "error while running kettlebay application: the web process ended unexpectedly"),
             std::string::npos)
       << display_->output();
-  ASSERT_TRUE(eventually(
-      [&] {
-        const pid_t next = child_named(display_->pid(), "kettlebay");
-        return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
-      },
-      10000))
-      << display_->output();
-  window_ = x11_.windows_named("Kettlebay")[0];
+  ASSERT_TRUE(display_came_back(host)) << display_->output();
   EXPECT_TRUE(board_with_cards(15000)) << display_->output();
 }
 
@@ -197,14 +203,7 @@ TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose
   ASSERT_GT(host, 0);
   const auto killed = Clock::now();
   kill(host, SIGKILL);
-  ASSERT_TRUE(eventually(
-      [&] {
-        const pid_t next = child_named(display_->pid(), "kettlebay");
-        return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
-      },
-      10000))
-      << display_->output();
-  window_ = x11_.windows_named("Kettlebay")[0];
+  ASSERT_TRUE(display_came_back(host)) << display_->output();
   ASSERT_TRUE(
       eventually([&] { return count_of(simulator_->output(), printed::init(1)) == 2; }, 10000));
   ASSERT_TRUE(board_with_cards(10000));
