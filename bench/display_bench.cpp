@@ -3,7 +3,8 @@
 // on the screen), to the link being open (the simulator's log says so), the
 // memory of the program and every process it started at a given time after
 // exec (proportional set size, resident set size, anonymous memory), and
-// their CPU use while idle with the cards ticking. Prints one line per figure.
+// their CPU use while idle with the cards ticking, with the X server's apart
+// (what it spends drawing for them). Prints one line per figure.
 //
 //   display_bench --dir DIR [--log SIMULATOR_LOG] [--memory-at S] [--idle S]
 //                 -- PROGRAM [ARGS...]
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -109,6 +111,25 @@ long cpu_ticks(const std::vector<int>& tree) {
   return total;
 }
 
+// The X server of this display (the program's own is not counted): the
+// Xvfb process whose arguments name $DISPLAY; 0 if there is none.
+int x_server_pid() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) return 0;
+  DIR* proc = opendir("/proc");
+  int found = 0;
+  while (dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    if (args.size() > 1 && args[0].find("Xvfb") != std::string::npos && args[1] == display) found = pid;
+  }
+  closedir(proc);
+  return found;
+}
+
 std::string read_text(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -157,16 +178,22 @@ int main(int argc, char** argv) {
   if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(long(wait_ms)));
   const std::vector<int> tree = process_tree(program.pid());
   const Memory memory = memory_kib(tree);
-  const long ticks_before = cpu_ticks(tree);
+  const int x_server = x_server_pid();
+  const long ticks_before = cpu_ticks(tree), x_before = x_server ? cpu_ticks({x_server}) : 0;
   std::this_thread::sleep_for(std::chrono::seconds(idle_s));
   const long ticks_after = cpu_ticks(process_tree(program.pid()));
-  const double cpu_percent =
-      idle_s > 0 ? 100.0 * (ticks_after - ticks_before) / sysconf(_SC_CLK_TCK) / idle_s : 0;
+  const long x_after = x_server ? cpu_ticks({x_server}) : 0;
+  const auto percent = [&](long ticks) {
+    return idle_s > 0 ? 100.0 * ticks / sysconf(_SC_CLK_TCK) / idle_s : 0;
+  };
+  const double cpu_percent = percent(ticks_after - ticks_before);
+  const double x_percent = percent(x_after - x_before);
 
   std::printf(
       "first_card_ms %.0f\nlink_open_ms %.0f\npss_mib %.1f\nrss_mib %.1f\nanon_mib %.1f\n"
-      "idle_cpu_percent %.2f\nprocesses %zu\n",
+      "idle_cpu_percent %.2f\nidle_x_server_cpu_percent %.2f\nidle_cpu_with_x_server_percent %.2f\n"
+      "processes %zu\n",
       first_card, link_open, memory.pss / 1024.0, memory.rss / 1024.0, memory.anonymous / 1024.0,
-      cpu_percent, tree.size());
+      cpu_percent, x_percent, cpu_percent + x_percent, tree.size());
   return 0;
 }

@@ -124,6 +124,7 @@ function start() {
     window.addEventListener('kettlebay-network-changed', onNetworkChanged);
     connectSocket();
     updateSystemClock();
+    scheduleHeldSizes();
     scheduleTick();
 }
 
@@ -528,17 +529,25 @@ function renderOrder(order, position, parts = BOARD_CARD, shown = null, all = it
     const seconds = makeElement('div', 'footer-right');
     footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
 
+    // Shows the order's seconds and colour now; false when the seconds
+    // take another shape, which only a new drawing of the card shows.
+    let colour = null;
     const refresh = () => {
         const elapsed = orderElapsedNow(order);
-        seconds.textContent = String(Math.floor(elapsed / 1000));
-        if (elapsed >= lateAfterMs) {
-            footer.style.backgroundColor = LATE_FOOTER_COLOUR;
-        } else {
-            footer.style.backgroundColor = order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+        if (!showTickingText(seconds, String(Math.floor(elapsed / 1000)))) {
+            return false;
         }
+        const now = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR
+            : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+        if (now !== colour) {
+            colour = now;
+            footer.style.backgroundColor = colour;
+        }
+        return true;
     };
     refresh();
     cardRefreshers.push(refresh);
+    scheduleHeldSizes();
 
     card.append(header, content, footer);
     return card;
@@ -1047,17 +1056,21 @@ function recordServiceTime(milliseconds) {
     currentHour = hour;
 }
 
+// Runs every second, but writes only what has changed: a text written again,
+// even the same, is laid out and painted again.
 function updateFooter() {
     const light = document.getElementById('statusLight');
-    if (socket && socket.readyState === WebSocket.OPEN) {
-        light.textContent = 'ON';
-        light.classList.add('on');
-    } else {
-        light.textContent = 'PRODUCTION IS OFFLINE';
-        light.classList.remove('on');
+    const open = socket !== null && socket.readyState === WebSocket.OPEN;
+    setTextIfChanged(light, open ? 'ON' : 'PRODUCTION IS OFFLINE');
+    light.classList.toggle('on', open);
+    setTextIfChanged(document.getElementById('avgTimes'),
+        secondsText(mean(servedTimesThisHour)) + ' / ' + secondsText(mean(hourlyAverages)));
+}
+
+function setTextIfChanged(element, text) {
+    if (element.textContent !== text) {
+        element.textContent = text;
     }
-    document.getElementById('avgTimes').textContent =
-        secondsText(mean(servedTimesThisHour)) + ' / ' + secondsText(mean(hourlyAverages));
 }
 
 // One timer, at every turn of the wall-clock second, refreshes the cards'
@@ -1066,8 +1079,77 @@ function updateFooter() {
 function tickEverySecond() {
     updateSystemClock();
     updateFooter();
-    cardRefreshers.forEach(refresh => refresh());
+    if (!cardRefreshers.every(refresh => refresh())) {
+        render();
+    }
     scheduleTick();
+}
+
+// ---- Ticking texts ----------------------------------------------------------
+
+// The texts that change every second (each card's seconds, the clock) are
+// cheap to change only if the change lays out nothing but themselves. The
+// board is a grid whose rows follow its cards' heights: laid out again, it
+// lays out every card and repaints each whole, where a new second needs a
+// few digits. So each such box has the size it is first drawn at written
+// into its style, before that first frame, with containment: it is then a
+// layout boundary, and a new text is laid out and repainted inside it
+// alone. Nothing moves, since that size is the one the page gave it, and
+// it stays right while the text keeps its shape (digits are all of one
+// width). A card's seconds of another shape ("9" becoming "10", "-1"
+// becoming "0") are shown by a new drawing of the board.
+const TICKING_TEXTS = '.footer-right, #clock';
+
+// Holds the size of every ticking box on screen that does not hold one yet.
+// All sizes are read before any is written: the page is laid out once.
+const scheduleHeldSizes = coalesced(callback => requestAnimationFrame(callback), () => {
+    const boxes = [...document.querySelectorAll(TICKING_TEXTS)]
+        .filter(box => box.style.width === '' && box.getClientRects().length > 0);
+    const sizes = boxes.map(box => box.getBoundingClientRect());
+    boxes.forEach((box, i) => {
+        box.style.boxSizing = 'border-box';
+        box.style.width = sizes[i].width + 'px';
+        box.style.height = sizes[i].height + 'px';
+        box.style.contain = 'strict';
+    });
+});
+
+function releaseSize(box) {
+    box.style.contain = '';
+    box.style.boxSizing = '';
+    box.style.width = '';
+    box.style.height = '';
+}
+
+function textShape(text) {
+    return text.replace(/[0-9]/g, '0');
+}
+
+// Shows `text` in a ticking box. False, changing nothing, when the box
+// holds its size and the text has another shape.
+function showTickingText(box, text) {
+    const shown = box.textContent;
+    if (shown === text) {
+        return true;
+    }
+    const held = box.style.width !== '';
+    if (held && textShape(shown) !== textShape(text)) {
+        return false;
+    }
+    // Measured: a new text node repaints the whole board, held sizes or
+    // not; new data in the node that is there repaints only its box.
+    const node = box.firstChild;
+    if (node !== null && node.nodeType === Node.TEXT_NODE && node.nextSibling === null) {
+        node.data = text;
+    } else {
+        box.textContent = text;
+    }
+    if (held) {
+        // Laid out now, on its own: boxes left to the next frame together
+        // are laid out with the whole page, the grid and every card in it.
+        box.getBoundingClientRect();
+    }
+    return true;
 }
 
 function scheduleTick() {
@@ -1077,8 +1159,13 @@ function scheduleTick() {
 function updateSystemClock() {
     const now = new Date();
     const twoDigits = value => String(value).padStart(2, '0');
-    document.getElementById('clock').textContent =
-        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
+    const clock = document.getElementById('clock');
+    const text = twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
+    if (!showTickingText(clock, text)) {
+        releaseSize(clock);
+        showTickingText(clock, text);
+        scheduleHeldSizes();
+    }
 }
 
 // ---- Sounds -----------------------------------------------------------------

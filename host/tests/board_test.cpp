@@ -231,6 +231,64 @@ TEST_F(Board, TheSecondsTheClockAndTheFooterChangeTogetherAtTheTurnOfTheSecond) 
   EXPECT_EQ(eval("return __clock.countTimers()"), 1);
 }
 
+// How many pixels of two captures of one size differ.
+int differing_pixels(cairo_surface_t* a, cairo_surface_t* b) {
+  const int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+  if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b))
+    return width * height;
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row_a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                          y * cairo_image_surface_get_stride(a));
+    const auto* row_b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                          y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < width; ++x) differing += (row_a[x] & 0xFFFFFF) != (row_b[x] & 0xFFFFFF);
+  }
+  return differing;
+}
+
+TEST_F(Board, WhatTheTickLeavesOnScreenIsWhatAFreshDrawingShows) {
+  // Four cards: one about to reach ten seconds, one about to turn late, one
+  // cut about to reach a hundred, one paused; seconds 1 to 3 are seen as
+  // the ticks leave them, then drawn afresh at the same moments.
+  const double start = run(R"(
+    const dishes = {};
+    for (let i = 0; i < 40; i++) dishes['Dish ' + i] = [{modifiers: ['no salt']}];
+    orders = [order(1, 'Total', {Burger: [{}]}), order(2, undefined, {Fries: [{}, {}]}),
+              order(3, 'Paid', dishes), order(4, 'Void', {Soup: [{}]}, 125400)];
+    [8000, 88000, 98000].forEach((ms, i) => orders[i].runningSince = Date.now() - ms);
+    selectedIndex = 1; render();
+    return Date.now();)");
+  std::vector<cairo_surface_t*> ticked, fresh;
+  for (int second = 1; second <= 3; ++second) {
+    tick(1000);
+    ticked.push_back(onScreen());
+  }
+  EXPECT_EQ(eval("return [...document.querySelectorAll('.footer-right')].map(s => s.textContent)"),
+            json({"11", "91", "101", "125"}));
+  for (int second = 1; second <= 3; ++second) {
+    eval("__clock.setSystemTime(" + std::to_string(start + second * 1000) + R"();
+      render(); releaseSize(clock); updateSystemClock(); scheduleHeldSizes();)");
+    fresh.push_back(onScreen());
+  }
+  for (size_t i = 0; i < ticked.size(); ++i) {
+    EXPECT_EQ(differing_pixels(ticked[i], fresh[i]), 0) << "second " << i + 1;
+    cairo_surface_destroy(ticked[i]);
+    cairo_surface_destroy(fresh[i]);
+  }
+
+  // Every ticking text holds the size, and has the place, that it has
+  // without one.
+  const json boxes = eval(R"(
+    const boxes = [...document.querySelectorAll('.footer-right, #clock')];
+    const place = () => boxes.map(box => JSON.stringify(box.getBoundingClientRect()));
+    const held = place(), holding = boxes.map(box => box.style.width !== '');
+    boxes.forEach(releaseSize);
+    return [holding, held, place()];)");
+  EXPECT_EQ(boxes[0], json({true, true, true, true, true}));
+  EXPECT_EQ(boxes[1], boxes[2]);
+}
+
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
   const json shown = run(R"(
     const tricky = '<img src=x onerror="window.injected=1">';

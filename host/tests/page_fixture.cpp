@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "gobject_ptr.h"
 #include "user_script.h"
 
 namespace kettlebay::testing {
@@ -77,6 +78,24 @@ cairo_surface_t* PageTest::snapshot() {
   while (!result.done) g_main_context_iteration(nullptr, TRUE);
   EXPECT_NE(result.surface, nullptr) << "no snapshot";
   return result.surface;
+}
+
+cairo_surface_t* PageTest::onScreen() {
+  eval("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
+  pump(100);
+  GtkWidget* widget = GTK_WIDGET(view());
+  const int width = gtk_widget_get_allocated_width(widget);
+  const int height = gtk_widget_get_allocated_height(widget);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  const auto pixels = adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, width, height));
+  EXPECT_NE(pixels, nullptr) << "the window's pixels cannot be read";
+  if (pixels) {
+    cairo_t* cr = cairo_create(surface);
+    gdk_cairo_set_source_pixbuf(cr, pixels.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return surface;
 }
 
 void PageTest::TearDown() {

@@ -74,6 +74,12 @@ class PageTest : public ::testing::Test {
   // The view's visible pixels; the caller destroys the surface.
   cairo_surface_t* snapshot();
 
+  // The view's pixels as the window shows them on the screen, once the page
+  // has drawn its next frame and the window has taken it: what earlier
+  // frames left there too, where snapshot() paints the page afresh. The
+  // caller destroys the surface.
+  cairo_surface_t* onScreen();
+
   // Runs `body` as the body of an async function in the page and returns
   // its result (promises awaited) as JSON; a script error fails the test.
   nlohmann::json eval(const std::string& body);
