@@ -537,10 +537,10 @@ function renderOrder(order, position, parts = BOARD_CARD, shown = null, all = it
         if (!showTickingText(seconds, String(Math.floor(elapsed / 1000)))) {
             return false;
         }
-        const now = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR
+        const wanted = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR
             : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
-        if (now !== colour) {
-            colour = now;
+        if (wanted !== colour) {
+            colour = wanted;
             footer.style.backgroundColor = colour;
         }
         return true;
@@ -1159,13 +1159,9 @@ function scheduleTick() {
 function updateSystemClock() {
     const now = new Date();
     const twoDigits = value => String(value).padStart(2, '0');
-    const clock = document.getElementById('clock');
-    const text = twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds());
-    if (!showTickingText(clock, text)) {
-        releaseSize(clock);
-        showTickingText(clock, text);
-        scheduleHeldSizes();
-    }
+    // Always of one shape, so its held size always fits.
+    showTickingText(document.getElementById('clock'),
+        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds()));
 }
 
 // ---- Sounds -----------------------------------------------------------------
