@@ -1,6 +1,7 @@
 // The board in the real page: cards, their classes and colours, the item
 // grouping, the card timers, and records that do not have the usual form.
 #include "page_fixture.h"
+#include "screen.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -259,23 +260,20 @@ TEST_F(Board, WhatTheTickLeavesOnScreenIsWhatAFreshDrawingShows) {
     [8000, 88000, 98000].forEach((ms, i) => orders[i].runningSince = Date.now() - ms);
     selectedIndex = 1; render();
     return Date.now();)");
-  std::vector<cairo_surface_t*> ticked, fresh;
+  std::vector<Screenshot> ticked, fresh;
   for (int second = 1; second <= 3; ++second) {
     tick(1000);
-    ticked.push_back(onScreen());
+    ticked.push_back(adopt_screenshot(onScreen()));
   }
   EXPECT_EQ(eval("return [...document.querySelectorAll('.footer-right')].map(s => s.textContent)"),
             json({"11", "91", "101", "125"}));
   for (int second = 1; second <= 3; ++second) {
     eval("__clock.setSystemTime(" + std::to_string(start + second * 1000) + R"();
       render(); releaseSize(clock); updateSystemClock(); scheduleHeldSizes();)");
-    fresh.push_back(onScreen());
+    fresh.push_back(adopt_screenshot(onScreen()));
   }
-  for (size_t i = 0; i < ticked.size(); ++i) {
-    EXPECT_EQ(differing_pixels(ticked[i], fresh[i]), 0) << "second " << i + 1;
-    cairo_surface_destroy(ticked[i]);
-    cairo_surface_destroy(fresh[i]);
-  }
+  for (size_t i = 0; i < ticked.size(); ++i)
+    EXPECT_EQ(differing_pixels(ticked[i].get(), fresh[i].get()), 0) << "second " << i + 1;
 
   // Every ticking text holds the size, and has the place, that it has
   // without one.
