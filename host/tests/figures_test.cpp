@@ -1,5 +1,5 @@
 // Service-time figures with the hour rollover, the footer line and the clock.
-#include "page_fixture.h"
+#include "linked_page.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -46,20 +46,26 @@ TEST_F(Figures, AveragesTextRoundsMeansToWholeSecondsHalfAwayFromZero) {
   }
 }
 
-TEST_F(Figures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
-  start(local(16, 12, 0, 0));
+class LinkedFigures : public LinkedPage {};
+
+TEST_F(LinkedFigures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
+  startLinked(local(16, 12, 0, 0));
   const auto footer = [&] {
     return eval("return [statusLight.textContent, statusLight.className, avgTimes.textContent]");
   };
-  eval("servedTimesThisHour = [3000]; socket = {readyState: WebSocket.OPEN};");
+  eval("servedTimesThisHour = [3000]");
   tick(999);
   EXPECT_EQ(footer(), json({"PRODUCTION IS OFFLINE", "", "0 / 0"}));
   tick(1);
   EXPECT_EQ(footer(), json({"ON", "on", "3 / 0"}));
-  for (const char* state : {"CONNECTING", "CLOSING", "CLOSED"}) {
-    SCOPED_TRACE(state);
-    eval(std::string("socket = {readyState: WebSocket.") + state + "}");
+  // The server gone: offline at the next refresh, and while the link is
+  // tried again and refused.
+  server_.stop();
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  for (int second = 0; second < 3; ++second) {
+    SCOPED_TRACE(second);
     tick(1000);
+    pump(50);
     EXPECT_EQ(footer(), json({"PRODUCTION IS OFFLINE", "", "3 / 0"}));
   }
 }

@@ -111,8 +111,11 @@ void PageTest::addScript(const std::string& source) {
 
 void PageTest::loadPage() {
   ASSERT_TRUE(page_->load(10000)) << "the start page did not load";
-  // The deferred page script has run once the document is complete.
-  ASSERT_EQ(eval("return document.readyState"), "complete");
+  // The view stops loading before the page's modules are fetched; they have
+  // run once the document is complete.
+  ASSERT_TRUE(waitUntil([&] { return eval("return document.readyState") == "complete"; }, 10000))
+      << "the page's modules did not run";
+  eval("return (" + read_text(KETTLEBAY_TEST_JS_DIR "/page_names.js") + "\n)");
 }
 
 nlohmann::json PageTest::eval(const std::string& body) {

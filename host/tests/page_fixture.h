@@ -60,7 +60,8 @@ class PageTest : public ::testing::Test {
   // A condition that waits on something outside the page pumps the loop.
   bool tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms);
 
-  // Loads the start page and waits until the page script has run.
+  // Loads the start page, waits until the page's modules have run, and gives
+  // the test's scripts the page's state and operations by name (js/page_names.js).
   void loadPage();
 
   // What the page logged, as [level, text] pairs; uncaught errors; and the

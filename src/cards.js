@@ -1,0 +1,167 @@
+// An order's card, as the board, the recalled card and the full view draw
+// it: header, item lines with their modifiers, footer with its ticking
+// seconds; the marks on lines that a card cannot hold; and the refreshers
+// of the cards on screen, which this module alone keeps.
+
+import { selectedIndex } from './display-state.js';
+import { makeElement } from './elements.js';
+import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
+import { orderElapsedNow } from './records.js';
+import { lateAfterMs } from './station-config.js';
+import { coalesced } from './coalesced.js';
+import { scheduleHeldSizes, showTickingText } from './ticking.js';
+
+const VOID_BACKGROUND = '#3b0a44';
+const VOID_TEXT = 'white';
+const FOOTER_COLOUR = '#3b4460';
+const RECALLED_FOOTER_COLOUR = '#9370DB';
+const LATE_FOOTER_COLOUR = 'red';
+
+// Class names of a card's parts: a board card, or the recalled card.
+export const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
+export const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
+// The full view is a board card whose lines flow in columns, each line kept
+// with its modifiers.
+export const FULL_CARD = { ...BOARD_CARD, lines: 'full-order-lines', item: 'full-order-item' };
+
+// A card shows at most this many lines, far more than its share of the
+// board holds: an order of thousands of lines costs a redraw no more than
+// one of thirty, and its marker counts the rest.
+const MAX_CARD_LINES = 60;
+
+// The refreshers of the cards on screen, run by the tick once a second. A
+// redraw drops them all before it builds new cards: a card that left the
+// screen is never refreshed again.
+export let cardRefreshers = [];
+
+export function dropCardRefreshers() {
+    cardRefreshers = [];
+}
+
+// Shows every card's seconds and colour now; false when one of them takes
+// another shape, which only a new drawing of the board shows.
+export function refreshCards() {
+    return cardRefreshers.every(refresh => refresh());
+}
+
+// Builds the card of `order`; `position` is its place in `orders`, or
+// undefined for the recalled card, which is never marked as selected.
+// `shown` picks the lines of itemLines() that it holds, at most
+// MAX_CARD_LINES from the first by default; the card's item area records
+// how many it leaves out (`data-unbuilt`). `all` is itemLines() of the
+// order, for a caller that has it already.
+export function renderOrder(order, position, parts = BOARD_CARD, shown = null, all = itemLines(order.items)) {
+    const card = makeElement('div', parts.card);
+    const content = makeElement('div', parts.content);
+
+    if (order.status === 'Void') {
+        card.classList.add('void');
+        content.style.backgroundColor = VOID_BACKGROUND;
+        content.style.color = VOID_TEXT;
+        content.appendChild(makeElement('div', 'x-overlay'));
+    }
+    if (position !== undefined && position === selectedIndex) {
+        card.classList.add(order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected');
+    }
+
+    const header = makeElement('div', parts.header);
+    header.append(
+        makeElement('div', 'header-left', 'Tray'),
+        makeElement('div', 'header-center', 'Pickup'),
+        makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
+
+    const [from, to] = shown || [0, Math.min(all.length, MAX_CARD_LINES)];
+    const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
+    for (let i = from; i < to; i++) {
+        renderItem(all[i], lines, parts.item);
+    }
+    if (all.length - (to - from) > 0) {
+        content.dataset.unbuilt = String(all.length - (to - from));
+    }
+
+    const footer = makeElement('div', parts.footer);
+    const seconds = makeElement('div', 'footer-right');
+    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
+
+    // Shows the order's seconds and colour now; false when the seconds
+    // take another shape, which only a new drawing of the card shows.
+    let colour = null;
+    const refresh = () => {
+        const elapsed = orderElapsedNow(order);
+        if (!showTickingText(seconds, String(Math.floor(elapsed / 1000)))) {
+            return false;
+        }
+        const wanted = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR
+            : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+        if (wanted !== colour) {
+            colour = wanted;
+            footer.style.backgroundColor = colour;
+        }
+        return true;
+    };
+    refresh();
+    cardRefreshers.push(refresh);
+    scheduleHeldSizes();
+
+    card.append(header, content, footer);
+    return card;
+}
+
+// Writes one line of itemLines() with its modifiers; with `itemClass`, the
+// two go into an element of that class, so that they stay together.
+export function renderItem(line, content, itemClass) {
+    const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
+    target.appendChild(makeElement('div', 'order-item-line', line.count + ' ' + shownText(line.name)));
+    const modifiers = lineModifiers(line);
+    if (modifiers !== null) {
+        const list = makeElement('ul', 'modifiers');
+        for (const text of modifiers) {
+            list.appendChild(makeElement('li', null, shownText(text)));
+        }
+        target.appendChild(list);
+    }
+}
+
+// Whether lines are cut is known only once the cards are laid out: that is
+// done once before the next frame, however many redraws come before it, so
+// that a flood of updates never lays the board out once per update.
+export const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
+    const board = document.getElementById('ordersContainer');
+    const recalledBox = document.getElementById('recalledOrder');
+    for (const card of [...board.children, ...recalledBox.children]) {
+        markCutLines(card);
+    }
+});
+
+// A card on screen whose item lines do not all fit keeps its header and
+// footer; the lines that do not fit whole, with their modifiers, are hidden,
+// and a marker on top of the cut says how many there are. A line is shown
+// only with all of its modifiers: a cook must never see "1 Burger" without
+// its "no onion".
+// Every position is read before anything is marked, so the card is laid
+// out once, however many lines it has.
+function markCutLines(card) {
+    const content = card.children[1];
+    const unbuilt = Number(content.dataset.unbuilt || 0);
+    if (unbuilt === 0 && content.scrollHeight <= content.clientHeight) {
+        return;
+    }
+    const marker = makeElement('div', 'more-lines', '+0 more');
+    content.appendChild(marker);
+    const limit = marker.getBoundingClientRect().top;
+    const lines = [...content.getElementsByClassName('order-item-line')].map(line => {
+        const next = line.nextElementSibling;
+        return [line, next && next.classList.contains('modifiers') ? next : null];
+    });
+    let firstCut = lines.findIndex(([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom > limit);
+    if (firstCut < 0) {
+        firstCut = lines.length;
+    }
+    for (const [line, modifiers] of lines.slice(firstCut)) {
+        line.classList.add('cut-line');
+        if (modifiers) {
+            modifiers.classList.add('cut-line');
+        }
+    }
+    marker.textContent = '+' + (lines.length - firstCut + unbuilt) + ' more';
+}

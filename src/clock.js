@@ -1,0 +1,35 @@
+// The clock on screen and the one tick, at every turn of the wall-clock
+// second, that refreshes it, the footer and the cards' seconds together: the
+// view repaints once a second rather than once for each of them.
+
+import { render } from './board.js';
+import { refreshCards } from './cards.js';
+import { updateFooter } from './footer.js';
+import { scheduleHeldSizes, showTickingText } from './ticking.js';
+
+export function startClock() {
+    updateSystemClock();
+    scheduleHeldSizes();
+    scheduleTick();
+}
+
+function tickEverySecond() {
+    updateSystemClock();
+    updateFooter();
+    if (!refreshCards()) {
+        render();
+    }
+    scheduleTick();
+}
+
+function scheduleTick() {
+    setTimeout(tickEverySecond, 1000 - Date.now() % 1000);
+}
+
+export function updateSystemClock() {
+    const now = new Date();
+    const twoDigits = value => String(value).padStart(2, '0');
+    // Always of one shape, so its held size always fits.
+    showTickingText(document.getElementById('clock'),
+        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds()));
+}

@@ -1,0 +1,150 @@
+// The display state: the active orders in board order, the selection, the
+// recalled order, the order shown whole, and the served history. This module
+// alone assigns them; every other module reads them through these live
+// bindings, or calls the functions below. No DOM.
+
+import { markRecalled, markServed, newOrderRecord, pauseOrderTimer, updateOrderRecord } from './records.js';
+
+export let orders = [];             // active orders, in board order
+export let selectedIndex = 0;       // position in `orders`, may lie past the drawn cards
+export let recalledOrder = null;    // a record of ordersHistory shown again by Recall
+// The order shown whole over the board, by its identity, with the page of
+// its lines on screen and how many pages they take; null when none is.
+export let fullView = null;         // { orderId, page, pages }
+export let ordersHistory = [];      // served records, oldest first
+
+// Served records kept: enough for Recall and for telling a late "Paid" of a
+// served order from a new order over a whole day of service, without the
+// history growing for as long as the link stays up.
+const MAX_HISTORY = 3000;
+
+export function replaceOrders(list) {
+    orders = list;
+}
+
+export function replaceHistory(list) {
+    ordersHistory = list.slice(-MAX_HISTORY);
+}
+
+// A snapshot replaces the board and the history, and selects the first card.
+export function loadSnapshot(active, served) {
+    replaceOrders(active);
+    replaceHistory(served);
+    selectedIndex = 0;
+}
+
+// Applies an order update: 'ignored' for a late "Paid" of an order served
+// here, 'added' for a new order ('first' when the board was empty), and
+// 'updated' for an order already on the board.
+export function applyUpdate(update) {
+    if (update.orderStatus === 'Paid' && ordersHistory.some(order => order.orderId === update.orderHash && order.served === true)) {
+        return 'ignored';
+    }
+    const existing = orders.find(order => order.orderId === update.orderHash);
+    if (existing) {
+        updateOrderRecord(existing, update);
+        return 'updated';
+    }
+    orders.push(newOrderRecord(update));
+    if (orders.length === 1) {
+        selectedIndex = 0;
+        return 'first';
+    }
+    return 'added';
+}
+
+// A full view that is open follows the selection, from its first page.
+export function selectOrder(index) {
+    selectedIndex = index;
+    if (fullView) {
+        fullView = { orderId: orders[index].orderId, page: 0, pages: 1 };
+    }
+}
+
+export function selectedOrder() {
+    return orders[selectedIndex];
+}
+
+// Serves the selected order, which the caller has found servable: it leaves
+// the board for the history, its timer stopped, and is returned.
+export function serveSelected() {
+    const order = orders[selectedIndex];
+    markServed(order);
+    ordersHistory.push(order);
+    if (ordersHistory.length > MAX_HISTORY) {
+        ordersHistory.splice(0, ordersHistory.length - MAX_HISTORY);
+    }
+    orders.splice(selectedIndex, 1);
+    selectedIndex = Math.min(selectedIndex, orders.length - 1);
+    return order;
+}
+
+export function lastServedOrder() {
+    for (let i = ordersHistory.length - 1; i >= 0; i--) {
+        if (ordersHistory[i].served === true) {
+            return ordersHistory[i];
+        }
+    }
+    return null;
+}
+
+// Shows `order` on the recalled card; null shows none.
+export function showRecalled(order) {
+    recalledOrder = order;
+}
+
+// Recalls the last served order, if there is one, and returns it.
+export function recallLastServed() {
+    const order = lastServedOrder();
+    if (order) {
+        markRecalled(order);
+        showRecalled(order);
+    }
+    return order;
+}
+
+// Ends the recall shown, stopping its timer; returns its record.
+export function endRecall() {
+    const order = recalledOrder;
+    pauseOrderTimer(order);
+    showRecalled(null);
+    return order;
+}
+
+export function openFullView() {
+    fullView = { orderId: orders[selectedIndex].orderId, page: 0, pages: 1 };
+}
+
+// Shows the next page of the full view; false after its last page.
+export function turnFullViewPage() {
+    if (fullView.page + 1 >= fullView.pages) {
+        return false;
+    }
+    fullView.page++;
+    return true;
+}
+
+export function closeFullView() {
+    fullView = null;
+}
+
+// How many pages the full view's order takes, once its lines are laid out.
+export function setFullViewPages(pages) {
+    fullView.pages = pages;
+    fullView.page = Math.min(fullView.page, pages - 1);
+}
+
+// The full view stays with its order, which stays the selected one (a
+// snapshot does not move the selection away from it), and closes once the
+// order has left the board.
+export function followFullView() {
+    if (fullView === null) {
+        return;
+    }
+    const index = orders.findIndex(order => order.orderId === fullView.orderId);
+    if (index < 0) {
+        fullView = null;
+    } else {
+        selectedIndex = index;
+    }
+}

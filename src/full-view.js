@@ -1,0 +1,83 @@
+// The full view: the selected order whole in place of the board, every line
+// and none cut, in as many columns as the board is wide, in pages when even
+// that is too little. Keeps where each page starts for the order on view.
+
+import { fullView, orders, selectedIndex, setFullViewPages } from './display-state.js';
+import { FULL_CARD, renderItem, renderOrder } from './cards.js';
+import { makeElement } from './elements.js';
+import { itemLines } from './items.js';
+
+export function renderFullView() {
+    const box = document.getElementById('fullOrder');
+    box.replaceChildren();
+    box.style.display = fullView ? 'flex' : 'none';
+    document.getElementById('ordersContainer').style.display = fullView ? 'none' : '';
+    if (!fullView) {
+        return;
+    }
+    const order = orders[selectedIndex];
+    const lines = itemLines(order.items);
+    const card = renderOrder(order, selectedIndex, FULL_CARD, [0, 0], lines);
+    const footer = card.lastElementChild;
+    const pageLabel = footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
+    box.appendChild(card);
+
+    const column = card.querySelector('.' + FULL_CARD.lines);
+    const starts = fullViewPages(order.items, lines, column);
+    setFullViewPages(starts.length);
+    const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : lines.length;
+    for (let i = starts[fullView.page]; i < end; i++) {
+        renderItem(lines[i], column, FULL_CARD.item);
+    }
+    pageLabel.textContent = fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
+}
+
+// Where each page of the full view starts, as indexes into `lines`: lines
+// beyond the board's width flow on into further columns, and a page is as
+// many columns as the board shows. Found once for the order's items, and
+// kept while they stay the same: a page then holds only its own lines, so
+// that turning a page, or a redraw with the view open, costs no more than
+// one page. The lines are laid out once, out of sight, in a single column
+// of the columns' width, and dealt into columns as the view's column layout
+// deals them, each line whole with its modifiers; a column is taken a pixel
+// short, so that a page never holds more than its columns show.
+let fullViewLayout = { items: null, starts: [0] };
+
+function fullViewPages(items, lines, column) {
+    if (fullViewLayout.items === items) {
+        return fullViewLayout.starts;
+    }
+    const style = getComputedStyle(column);
+    const gap = parseFloat(style.columnGap);
+    const perPage = Math.max(1, Math.floor((column.clientWidth + gap) / (parseFloat(style.columnWidth) + gap)));
+    const columnHeight = column.clientHeight - 1;
+    const measure = makeElement('div', 'full-order-measure');
+    measure.style.width = (column.clientWidth + gap) / perPage - gap + 'px';
+    for (const line of lines) {
+        renderItem(line, measure, FULL_CARD.item);
+    }
+    column.appendChild(measure);
+    const heights = [...measure.children].map(item => item.getBoundingClientRect().height);
+    measure.remove();
+
+    const starts = [0];
+    let columnIndex = 0;
+    let used = 0;
+    heights.forEach((height, index) => {
+        if (used > 0 && used + height > columnHeight) {
+            columnIndex++;
+            used = 0;
+        }
+        if (Math.floor(columnIndex / perPage) >= starts.length) {
+            starts.push(index);
+        }
+        // A line taller than a column runs on into the next.
+        used += height;
+        while (used > columnHeight) {
+            columnIndex++;
+            used -= columnHeight;
+        }
+    });
+    fullViewLayout = { items, starts };
+    return starts;
+}

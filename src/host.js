@@ -1,0 +1,43 @@
+// The host's commands, as the page calls them through the bridge that the
+// host injects: the file reader, the station service's report line, the
+// relay's target and its reason for a link's end, and the host's copy of the
+// pending serves. Owns the last report, so that a reason is said once.
+
+const invoke = window.hostBridge.invoke;
+
+export function readFile(path) {
+    return invoke('read_file', { path });
+}
+
+// Why the station is offline goes to the host's standard error (the journal
+// of a supervised station), once per change: a server that stays away is
+// one line, not one per attempt.
+let lastReport = null;
+
+export function reportStation(text) {
+    if (text === lastReport) {
+        return;
+    }
+    lastReport = text;
+    invoke('station.report', { text }).catch(() => {});
+}
+
+// The host carries the link through its relay, which connects only to the
+// server named here.
+export function linkTo(target) {
+    return invoke('station.link_to', target).catch(() => {});
+}
+
+// The relay's reason for the end of the last link, or null if it has none.
+export function linkEndReason() {
+    return invoke('station.link_end_reason', {}).then(reason => typeof reason === 'string' ? reason : null,
+        () => null);
+}
+
+export function keepServes(serves) {
+    invoke('station.keep_serves', { serves }).catch(() => {});
+}
+
+export function keptServes() {
+    return invoke('station.kept_serves', {});
+}

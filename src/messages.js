@@ -1,0 +1,65 @@
+// The production server's messages, as they change the display: an init
+// snapshot replaces the board, the history and the figures; an order update
+// creates or changes one order. Each is followed by a redraw.
+
+import { applyUpdate, loadSnapshot } from './display-state.js';
+import { replaceFigures } from './figures.js';
+import { recordList, isRecord, isUsableUpdate } from './records.js';
+import { settleServes } from './serve-notices.js';
+import { currentLink } from './link.js';
+import { render } from './board.js';
+import { updateFooter } from './footer.js';
+import { playFirstOrderChime } from './sounds.js';
+
+// The links whose first snapshot has come.
+const linksWithSnapshot = new WeakSet();
+
+export function handleMessage(event, link) {
+    let message;
+    try {
+        if (typeof event.data !== 'string') {
+            throw new TypeError('binary frame');
+        }
+        message = JSON.parse(event.data);
+    } catch (error) {
+        console.error('Invalid JSON received');
+        return;
+    }
+    if (!isRecord(message)) {
+        return;
+    }
+    if (message.type === 'init') {
+        applyInitSnapshot(message, link);
+    } else {
+        applyOrderUpdate(message);
+    }
+}
+
+// The active orders of a snapshot are shown less those this display served
+// and the server has not yet been seen to take.
+function applyInitSnapshot(snapshot, link) {
+    // A snapshot of a link that was replaced says nothing of the current one.
+    const firstOfLink = link === currentLink() && !linksWithSnapshot.has(link);
+    if (firstOfLink) {
+        linksWithSnapshot.add(link);
+    }
+    loadSnapshot(settleServes(recordList(snapshot.activeOrders), link, firstOfLink), recordList(snapshot.servedOrders));
+    replaceFigures(snapshot);
+    render();
+    updateFooter();
+}
+
+function applyOrderUpdate(update) {
+    if (!isUsableUpdate(update)) {
+        return;
+    }
+    console.log(update);
+    const change = applyUpdate(update);
+    if (change === 'ignored') {
+        return;
+    }
+    if (change === 'first') {
+        playFirstOrderChime();
+    }
+    render();
+}

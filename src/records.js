@@ -1,0 +1,84 @@
+// Order records: what one order holds, its timer, and the checks that the
+// production server's records and updates pass before the display uses them.
+// A record is shared by reference between the active list, the served
+// history and the recalled card; its fields change only through the
+// functions here. No DOM.
+
+// An order may be served once the point of sale has totalled it, or when it
+// is void.
+const SERVABLE_STATUSES = ['Total', 'Paid', 'Void'];
+
+export function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+// Lists from a snapshot keep only what the display can use: records that
+// are objects.
+export function recordList(value) {
+    return Array.isArray(value) ? value.filter(isRecord) : [];
+}
+
+// Records come from the production server as they are; a field of the wrong
+// type counts as nothing rather than poisoning the sums that use it.
+export function orderElapsedNow(order) {
+    const elapsed = typeof order.elapsed === 'number' ? order.elapsed : 0;
+    return typeof order.runningSince === 'number' ? elapsed + (Date.now() - order.runningSince) : elapsed;
+}
+
+export function pauseOrderTimer(order) {
+    if (order.runningSince == null) {
+        return;
+    }
+    order.elapsed = orderElapsedNow(order);
+    order.runningSince = null;
+}
+
+export function resumeOrderTimer(order) {
+    if (order.runningSince == null) {
+        order.runningSince = Date.now();
+    }
+}
+
+// An order update names its order and carries its items; anything else is
+// dropped without a word.
+export function isUsableUpdate(update) {
+    const number = update.orderId;
+    if (number === undefined || number === null || number === false || number === 0 || number === '') {
+        return false;
+    }
+    return isRecord(update.items);
+}
+
+// The record of an order that an update brings to the board, its timer
+// running from now.
+export function newOrderRecord(update) {
+    return {
+        orderNum: update.orderId,
+        orderId: update.orderHash,
+        items: update.items,
+        elapsed: 0,
+        runningSince: Date.now(),
+        served: false,
+        status: update.orderStatus,
+    };
+}
+
+export function updateOrderRecord(order, update) {
+    order.items = update.items;
+    order.status = update.orderStatus;
+}
+
+export function isServable(order) {
+    return SERVABLE_STATUSES.includes(order.status);
+}
+
+export function markServed(order) {
+    pauseOrderTimer(order);
+    order.served = true;
+}
+
+// A served order shown again runs on from the time it was served at.
+export function markRecalled(order) {
+    order.status = 'Recalled';
+    resumeOrderTimer(order);
+}

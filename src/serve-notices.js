@@ -1,0 +1,118 @@
+// Serve notices and their bookkeeping: every serve that the production
+// server has not yet been seen to take, which link each went out on, and
+// when one counts as settled. This module alone changes the list; the link
+// it sends on is handed in, and the host's copy is kept through the keeper
+// that the start hands in. No DOM.
+//
+// The protocol has no answer to a serve notice. `pendingServes` holds every
+// serve that the server has not yet been seen to take, oldest first, as
+// { text, orderId, sentOn }: sentOn is the link its notice last went out on,
+// EARLIER_LINK for one that went out before this page started (on the link
+// of a page that crashed), or null while it waits for a link. Its order
+// stays off the board all that time.
+//
+// A serve is settled, and leaves the list, when a snapshot made after its
+// notice went out no longer lists the order. The first snapshot of a link
+// may have been made before the server read the notices of an earlier link
+// that died, or those this link sent as it opened: it settles the serves
+// whose orders it no longer lists, and those it still lists go out again on
+// this link if they went out on another. A later snapshot on the same link
+// is the server's word on everything sent on it. No notice goes out twice
+// on one link.
+//
+// The host keeps a copy of the list, in memory and on disk, so that neither
+// a crash of the web process nor one of the display's main process loses a
+// serve: a new page takes the copy over at its start.
+
+import { coalesced } from './coalesced.js';
+import { isRecord } from './records.js';
+
+export let pendingServes = [];
+
+const MAX_PENDING_SERVES = 10000;
+const EARLIER_LINK = Object.freeze({});
+
+let keeper = () => {};
+
+// `keep` is given the list as the host keeps it, after every change.
+export function keepServesWith(keep) {
+    keeper = keep;
+}
+
+// Hands the keeper the list as it stands, once for many changes in one go.
+const keepPendingServes = coalesced(callback => queueMicrotask(callback), () => {
+    keeper(pendingServes.map(serve => ({ text: serve.text, orderId: serve.orderId, sent: serve.sentOn !== null })));
+});
+
+// Serve's last step: the notice goes out now on `link`, the link if it is
+// open (null if not), and is kept until settled in any case (the order has
+// left the board, and a serve made offline must not be lost).
+export function addServe(order, link) {
+    // Both identity members always go out, also for an order without one.
+    const orderId = order.orderId === undefined ? null : order.orderId;
+    const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
+    const serve = { text, orderId, sentOn: null };
+    pendingServes.push(serve);
+    if (link) {
+        link.send(text);
+        serve.sentOn = link;
+    }
+    if (pendingServes.length > MAX_PENDING_SERVES) {
+        const lost = pendingServes.shift();
+        console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
+            : 'Serve no longer followed, too many unsettled:', lost.text);
+    }
+    keepPendingServes();
+}
+
+// A link that opens sends the notices that waited for one first.
+export function sendWaitingServes(link) {
+    if (sendPendingServes(link, serve => serve.sentOn === null) > 0) {
+        keepPendingServes();
+    }
+}
+
+// Takes a snapshot's word on the pending serves (above) and returns its
+// active orders less those of the serves still pending.
+export function settleServes(active, link, firstOfLink) {
+    const before = pendingServes.length;
+    let resent = 0;
+    if (firstOfLink) {
+        const listed = new Set(active.map(order => order.orderId));
+        pendingServes = pendingServes.filter(serve => serve.sentOn === null || listed.has(serve.orderId));
+        resent = sendPendingServes(link, serve => serve.sentOn !== link);
+    } else {
+        pendingServes = pendingServes.filter(serve => serve.sentOn !== link);
+    }
+    if (pendingServes.length !== before || resent > 0) {
+        keepPendingServes();
+    }
+    if (pendingServes.length === 0) {
+        return active;
+    }
+    const pending = new Set(pendingServes.map(serve => serve.orderId));
+    return active.filter(order => !pending.has(order.orderId));
+}
+
+// Sends the pending notices that `which` picks on `link`, in the order of
+// the serves; returns how many went out.
+function sendPendingServes(link, which) {
+    let sent = 0;
+    for (const serve of pendingServes) {
+        if (which(serve)) {
+            link.send(serve.text);
+            serve.sentOn = link;
+            sent++;
+        }
+    }
+    return sent;
+}
+
+// The serves that a page before this one kept with the host come first.
+export function adoptKeptServes(kept) {
+    if (Array.isArray(kept)) {
+        pendingServes = kept.filter(serve => isRecord(serve) && typeof serve.text === 'string')
+            .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null }))
+            .concat(pendingServes);
+    }
+}

@@ -1,0 +1,78 @@
+// The station configuration: where it is read from, the link it names, and
+// the station's own settings, the key map and the late threshold, which this
+// module alone sets. No DOM.
+
+import { isRecord } from './records.js';
+
+export const CONFIG_PATH = '../src/config.json';
+
+// The actions a key can be mapped to in "Keys".
+export const ACTIONS = ['serve', 'next', 'previous', 'recall', 'card1', 'card2', 'card3', 'card4', 'expand'];
+
+const DEFAULT_LATE_AFTER_SECONDS = 90;
+const DEFAULT_KEYS = {
+    'Enter': 'serve', ' ': 'serve',
+    'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
+    'ArrowLeft': 'previous', 'ArrowUp': 'previous',
+    'Backspace': 'recall', '-': 'recall',
+    '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
+    '*': 'expand',
+};
+
+// The key map of a station configuration's "Keys": an object replaces the
+// defaults whole, so a station can take a key away; members that name no
+// action are skipped.
+function stationKeyMap(keys) {
+    if (keys === undefined) {
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    if (!isRecord(keys)) {
+        console.error('Keys is not an object; using the default keys:', keys);
+        return new Map(Object.entries(DEFAULT_KEYS));
+    }
+    const map = new Map();
+    for (const [key, action] of Object.entries(keys)) {
+        if (typeof action === 'string' && ACTIONS.includes(action)) {
+            map.set(key, action);
+        } else {
+            console.error('Keys: skipping key ' + JSON.stringify(key) + ', no such action:', action);
+        }
+    }
+    return map;
+}
+
+function stationLateAfterMs(seconds) {
+    if (seconds === undefined) {
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    if (typeof seconds !== 'number' || !(seconds > 0) || !Number.isFinite(seconds)) {
+        console.error('LateAfterSeconds is not a number above 0; using ' + DEFAULT_LATE_AFTER_SECONDS + ':', seconds);
+        return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    return seconds * 1000;
+}
+
+export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
+export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
+export let server = '';                                  // the production server's address, as configured
+
+// Takes the station's settings from a configuration object and returns the
+// URL of the link it names.
+export function applyStationConfig(config) {
+    keyMap = stationKeyMap(config.Keys);
+    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
+    server = config.ServerIP;
+    return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
+}
+
+// The server a link URL names, as the engine names it: the host and port of
+// the URL; null for a URL that does not parse.
+export function linkTarget(url) {
+    let target;
+    try {
+        target = new URL(url);
+    } catch (error) {
+        return null;
+    }
+    return { host: target.hostname, port: Number(target.port || 80) };
+}
