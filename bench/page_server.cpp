@@ -2,8 +2,8 @@
 // bare engine, a browser) show the same page and board as the display: the
 // index first loads a stand-in for the display's hostBridge, which answers
 // the station configuration from the given file and takes the station
-// service's calls, so that main.js runs, links to the simulator and draws
-// the same cards.
+// service's calls, so that the page's modules run, link to the simulator
+// and draw the same cards.
 //
 //   page_server PAGE_DIR CONFIG_FILE PORT
 #include <libsoup/soup.h>

@@ -13,7 +13,7 @@ TEST_F(Skeleton, ServesPageFilesWithTheirHeaders) {
             nlohmann::json({"kettlebay://app", true}));
   // Each entry: path, expected status, Content-Type, Access-Control-Allow-Origin.
   const auto answers = eval(R"(
-    const paths = ['/main.js', '/styles.css', '/config.json', '/denied.mp3', '/no-such.png'];
+    const paths = ['/main.js', '/display-state.js', '/styles.css', '/config.json', '/denied.mp3', '/no-such.png'];
     return Promise.all(paths.map(async p => {
       const r = await fetch(p);
       return [p, r.status, r.headers.get('Content-Type'),
@@ -22,6 +22,7 @@ TEST_F(Skeleton, ServesPageFilesWithTheirHeaders) {
   )");
   EXPECT_EQ(answers, nlohmann::json::parse(R"([
     ["/main.js", 200, "text/javascript", "kettlebay://app"],
+    ["/display-state.js", 200, "text/javascript", "kettlebay://app"],
     ["/styles.css", 200, "text/css", "kettlebay://app"],
     ["/config.json", 200, "application/json", "kettlebay://app"],
     ["/denied.mp3", 200, "audio/mpeg", "kettlebay://app"],

@@ -1,0 +1,71 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { advanceClock } from './clock-stub.mjs';
+import {
+    isServable, isUsableUpdate, markRecalled, markServed, newOrderRecord, orderElapsedNow,
+    pauseOrderTimer, recordList, resumeOrderTimer,
+} from '../../../../src/records.js';
+
+test('an update is used only with an order number and an items object', () => {
+    const cases = [
+        [{ orderId: 12, items: {} }, true],
+        [{ orderId: 'A7', items: { Fries: [] } }, true],
+        [{ orderId: 0, items: {} }, false],
+        [{ orderId: '', items: {} }, false],
+        [{ orderId: false, items: {} }, false],
+        [{ orderId: null, items: {} }, false],
+        [{ items: {} }, false],
+        [{ orderId: 12 }, false],
+        [{ orderId: 12, items: [] }, false],
+        [{ orderId: 12, items: null }, false],
+        [{ orderId: 12, items: 'Fries' }, false],
+    ];
+    for (const [update, usable] of cases) {
+        assert.equal(isUsableUpdate(update), usable, JSON.stringify(update));
+    }
+});
+
+test('a snapshot list keeps only the records that are objects', () => {
+    const record = { orderId: 'h' };
+    assert.deepEqual(recordList([record, null, [], 'x', 3]), [record]);
+    assert.deepEqual(recordList('not a list'), []);
+});
+
+test('an order\'s timer runs from its arrival, stops when served and runs on when recalled', () => {
+    const order = newOrderRecord({ orderId: 5, orderHash: 'h5', items: {}, orderStatus: 'Total' });
+    advanceClock(30000);
+    assert.equal(orderElapsedNow(order), 30000);
+    markServed(order);
+    assert.equal(order.served, true);
+    advanceClock(60000);
+    assert.equal(orderElapsedNow(order), 30000, 'a served order\'s time stands still');
+    markRecalled(order);
+    assert.equal(order.status, 'Recalled');
+    advanceClock(5000);
+    assert.equal(orderElapsedNow(order), 35000, 'a recalled order runs on from its served time');
+});
+
+test('pausing or resuming twice changes nothing', () => {
+    const order = newOrderRecord({ orderId: 5, orderHash: 'h5', items: {} });
+    advanceClock(1000);
+    pauseOrderTimer(order);
+    pauseOrderTimer(order);
+    advanceClock(1000);
+    resumeOrderTimer(order);
+    advanceClock(1000);
+    resumeOrderTimer(order);
+    advanceClock(1000);
+    assert.equal(orderElapsedNow(order), 3000);
+});
+
+test('timer fields of the wrong type count as nothing', () => {
+    assert.equal(orderElapsedNow({ elapsed: '99', runningSince: null }), 0);
+    assert.equal(orderElapsedNow({ elapsed: 5000, runningSince: 'soon' }), 5000);
+    assert.equal(orderElapsedNow({}), 0);
+});
+
+test('an order is servable once totalled, paid or void', () => {
+    for (const [status, servable] of [['Total', true], ['Paid', true], ['Void', true], ['Open', false], [undefined, false], ['total', false]]) {
+        assert.equal(isServable({ status }), servable, String(status));
+    }
+});
