@@ -34,8 +34,10 @@ export function linkEndReason() {
         () => null);
 }
 
+// A copy the host refuses leaves the serves in this page only: said on the
+// console, since a crash now would lose them.
 export function keepServes(serves) {
-    invoke('station.keep_serves', { serves }).catch(() => {});
+    invoke('station.keep_serves', { serves }).catch(error => console.error('Serves not kept by the host:', error));
 }
 
 export function keptServes() {

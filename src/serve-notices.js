@@ -6,19 +6,31 @@
 //
 // The protocol has no answer to a serve notice. `pendingServes` holds every
 // serve that the server has not yet been seen to take, oldest first, as
-// { text, orderId, sentOn }: sentOn is the link its notice last went out on,
-// EARLIER_LINK for one that went out before this page started (on the link
-// of a page that crashed), or null while it waits for a link. Its order
-// stays off the board all that time.
+// { text, orderId, sentOn, sentAt }: sentOn is the link its notice last went
+// out on, EARLIER_LINK for one that went out before this page started (on
+// the link of a page that crashed), or null while it waits for a link;
+// sentAt is when, on the page's monotonic clock. Its order stays off the
+// board all that time.
 //
-// A serve is settled, and leaves the list, when a snapshot made after its
-// notice went out no longer lists the order. The first snapshot of a link
-// may have been made before the server read the notices of an earlier link
-// that died, or those this link sent as it opened: it settles the serves
-// whose orders it no longer lists, and those it still lists go out again on
-// this link if they went out on another. A later snapshot on the same link
-// is the server's word on everything sent on it. No notice goes out twice
-// on one link.
+// A serve is settled, and leaves the list, in one of two ways:
+// - A snapshot made after its notice went out no longer lists the order.
+//   The first snapshot of a link may have been made before the server read
+//   the notices of an earlier link that died, or those this link sent as it
+//   opened: it settles the serves whose orders it no longer lists, and those
+//   it still lists go out again on this link if they went out on another. A
+//   later snapshot on the same link is the server's word on everything sent
+//   on it.
+// - Its link has stayed open SETTLED_AFTER_MS since the notice went out. The
+//   server sends a snapshot only when a link opens, so without this a link
+//   that never drops would keep every serve of the day. The link goes
+//   through the host's relay, which ends it when the server's machine has
+//   left what was sent unacknowledged, or been silent, for 12 s (a dead
+//   link ends about 13 s after the last frame sent, measured), and a server
+//   program that ends closes its links: a link still open 30 s after a
+//   notice went out is to a server that has taken it in and lived on. A
+//   serve lost with a dying server is still on the list when its link
+//   ends, and the next link's first snapshot decides on it as above.
+// No notice goes out twice on one link.
 //
 // The host keeps a copy of the list, in memory and on disk, so that neither
 // a crash of the web process nor one of the display's main process loses a
@@ -30,6 +42,7 @@ import { isRecord } from './records.js';
 export let pendingServes = [];
 
 const MAX_PENDING_SERVES = 10000;
+const SETTLED_AFTER_MS = 30000;
 const EARLIER_LINK = Object.freeze({});
 
 let keeper = () => {};
@@ -51,12 +64,12 @@ export function addServe(order, link) {
     // Both identity members always go out, also for an order without one.
     const orderId = order.orderId === undefined ? null : order.orderId;
     const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
-    const serve = { text, orderId, sentOn: null };
-    pendingServes.push(serve);
+    const serve = { text, orderId, sentOn: null, sentAt: 0 };
     if (link) {
-        link.send(text);
-        serve.sentOn = link;
+        settleHeardServes(link);
+        sendServe(serve, link);
     }
+    pendingServes.push(serve);
     if (pendingServes.length > MAX_PENDING_SERVES) {
         const lost = pendingServes.shift();
         console.error(lost.sentOn === null ? 'Serve notice dropped, too many unsent:'
@@ -100,19 +113,32 @@ function sendPendingServes(link, which) {
     let sent = 0;
     for (const serve of pendingServes) {
         if (which(serve)) {
-            link.send(serve.text);
-            serve.sentOn = link;
+            sendServe(serve, link);
             sent++;
         }
     }
     return sent;
 }
 
+function sendServe(serve, link) {
+    link.send(serve.text);
+    serve.sentOn = link;
+    serve.sentAt = performance.now();
+}
+
+// Settles the serves whose notices went out on `link`, the link open now,
+// long enough ago that the server has answered since (above). Run as each
+// serve goes out, so the list holds about the last half minute's serves.
+function settleHeardServes(link) {
+    const heardBefore = performance.now() - SETTLED_AFTER_MS;
+    pendingServes = pendingServes.filter(serve => serve.sentOn !== link || serve.sentAt > heardBefore);
+}
+
 // The serves that a page before this one kept with the host come first.
 export function adoptKeptServes(kept) {
     if (Array.isArray(kept)) {
         pendingServes = kept.filter(serve => isRecord(serve) && typeof serve.text === 'string')
-            .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null }))
+            .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null, sentAt: 0 }))
             .concat(pendingServes);
     }
 }

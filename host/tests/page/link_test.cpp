@@ -446,6 +446,47 @@ TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
   EXPECT_EQ(server_.links()[1]->received.size(), 1u);
 }
 
+TEST_F(Link, OnALinkThatStaysOnlyTheLastHalfMinuteOfServesIsKept) {
+  startLinked();
+  // Forty serves a minute for 25 minutes of the page's time, on one link.
+  eval(R"(for (let i = 0; i < 1000; i++) {
+            sendServeNotice({orderId: 'o' + i, elapsed: i});
+            __clock.tick(1500);
+          })");
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 1000u; }));
+  EXPECT_EQ(eval("return [pendingServes.length, pendingServes[0].orderId]"), json({20, "o980"}));
+  // The host's copy, which a serve hands over whole, is as small.
+  EXPECT_EQ(eval("return hostBridge.invoke('station.kept_serves', {}).then(list => list.length)"), 20);
+  pump(200);
+  EXPECT_EQ(received().size(), 1000u) << "a serve settled by time went out again";
+}
+
+TEST_F(Link, AServeWhoseLinkDiesWithinHalfAMinuteGoesAgainIfTheNextSnapshotListsIt) {
+  startLinked();
+  serverSends(update(1, "a", "Total"));
+  serverSends(update(2, "b", "Total"));
+  serverSends(update(3, "c", "Total"));
+  eval("serveBtn.click()");
+  tick(29000);
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return pendingServes.map(s => s.orderId)"), json({"a", "b"}));
+  // The server dies before it is known to have either.
+  server_.close_links(false);
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  ASSERT_TRUE(tickUntilLinked(2));
+  serverSends(json{{"type", "init"},
+                   {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Total"),
+                                     record(3, "c", "Total")}}});
+  ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
+  // Half a minute on the new link settles both: the next serve is all that is kept.
+  tick(30000);
+  eval("serveBtn.click()");
+  EXPECT_EQ(eval("return pendingServes.map(s => s.orderId)"), json({"c"}));
+  pump(200);
+  EXPECT_EQ(received().size(), 3u);
+}
+
 TEST_F(Link, KeepsAtMostTenThousandUnsentNoticesAndSaysWhenOneGoes) {
   startLinked();
   server_.close_links(false);

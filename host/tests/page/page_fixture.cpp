@@ -41,7 +41,7 @@ void PageTest::useControlledClock(const std::string& startExpression) {
       read_text(KETTLEBAY_FAKE_TIMERS_JS) +
       "\nwindow.__clock = module.exports.withGlobal(globalThis).install({ now: (" +
       startExpression +
-      "), toFake: ['Date', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });\n"
+      "), toFake: ['Date', 'performance', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });\n"
       "})();");
 }
 

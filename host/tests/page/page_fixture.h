@@ -45,8 +45,8 @@ class PageTest : public ::testing::Test {
   void writeStationConfig(const std::string& text);
   std::string stationDir() const { return station_->path(); }
 
-  // Replaces the page's clock and timers (Date, setTimeout, setInterval and
-  // their clear functions) with a controlled clock that starts at the time
+  // Replaces the page's clocks and timers (Date, performance.now, setTimeout,
+  // setInterval and their clear functions) with a controlled clock that starts at the time
   // `startExpression` gives in milliseconds, evaluated in the page (so local
   // times such as "new Date(2026, 0, 1, 9, 0).getTime()" follow its zone).
   // Only before loadPage().

@@ -1,5 +1,5 @@
-// A clock the tests set by hand: Date.now() and new Date() read it, so that
-// timers and hour buckets can be moved without waiting.
+// A clock the tests set by hand: Date.now(), new Date() and performance.now()
+// read it, so that timers and hour buckets can be moved without waiting.
 const RealDate = Date;
 let now = new RealDate(2026, 11, 17, 12, 0, 0).getTime();
 
@@ -13,6 +13,7 @@ class StubDate extends RealDate {
 }
 
 globalThis.Date = StubDate;
+performance.now = () => now;
 
 export function setClock(date) {
     now = new RealDate(date).getTime();

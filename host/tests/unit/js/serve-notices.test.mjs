@@ -1,5 +1,6 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
+import { advanceClock } from './clock-stub.mjs';
 import * as notices from '../../../../src/serve-notices.js';
 
 // A link that records what went out on it.
@@ -97,4 +98,58 @@ test('kept serves of an earlier page come first and go out again on the first li
     assert.deepEqual(link.sent, ['k2', 'mine']);
     notices.settleServes([order('k1')], link, true);
     assert.deepEqual(link.sent, ['k2', 'mine', 'k1'], 'one sent by the earlier page is sent again once it is still listed');
+});
+
+test('a serve settles once its link has stayed open 30 s since it went out, with the next serve on that link', () => {
+    const link = fakeLink();
+    notices.settleServes([], link, true);
+    notices.addServe(order('old'), link);
+    advanceClock(29999);
+    notices.addServe(order('recent'), link);
+    assert.deepEqual(pendingIds(), ['old', 'recent'], 'not yet: the link may still die unheard');
+    advanceClock(1);
+    notices.addServe(order('new'), link);
+    assert.deepEqual(pendingIds(), ['recent', 'new']);
+});
+
+test('on a link that never drops, the list holds only the last half minute of serves', () => {
+    const link = fakeLink();
+    notices.settleServes([], link, true);
+    for (let i = 0; i < 5000; i++) {
+        notices.addServe(order('o' + i), link);
+        advanceClock(1500);  // forty serves a minute
+    }
+    assert.equal(notices.pendingServes.length, 20);
+    assert.equal(pendingIds().at(-1), 'o4999');
+    assert.equal(link.sent.length, 5000, 'each went out once');
+});
+
+test('time on a new link settles nothing that went out on another, or before this page', () => {
+    const dead = fakeLink();
+    notices.addServe(order('lost'), dead);
+    notices.adoptKeptServes([{ text: JSON.stringify({ type: 'serve', orderId: 'kept' }), orderId: 'kept', sent: true }]);
+    const link = fakeLink();
+    advanceClock(60000);
+    notices.addServe(order('new'), link);
+    assert.deepEqual(pendingIds(), ['kept', 'lost', 'new']);
+
+    // Its first snapshot still lists them: they go out again on it, and from
+    // then on its time counts for them too.
+    notices.settleServes([order('lost'), order('kept')], link, true);
+    assert.deepEqual(link.sent, ['new', 'kept', 'lost']);
+    advanceClock(30000);
+    notices.addServe(order('later'), link);
+    assert.deepEqual(pendingIds(), ['later']);
+});
+
+test('a serve made offline settles by time only after it has gone out', () => {
+    notices.addServe(order('offline'), null);
+    advanceClock(60000);
+    const link = fakeLink();
+    notices.sendWaitingServes(link);
+    notices.addServe(order('next'), link);
+    assert.deepEqual(pendingIds(), ['offline', 'next']);
+    advanceClock(30000);
+    notices.addServe(order('last'), link);
+    assert.deepEqual(pendingIds(), ['last']);
 });
