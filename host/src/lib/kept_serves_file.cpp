@@ -18,6 +18,29 @@ void report(const std::string& path, const std::string& what) {
   std::fflush(stderr);
 }
 
+// Replaces the file at `path` with `serves`, or removes it for an empty list
+// unless `keep_empty`; the system's reason if that fails.
+std::string replace_file(const std::string& path, const nlohmann::json& serves, bool keep_empty) {
+  if (serves.empty() && !keep_empty) {
+    if (g_remove(path.c_str()) != 0 && errno != ENOENT) return g_strerror(errno);
+    return {};
+  }
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) return g_strerror(errno);
+  const std::string text = serves.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Written to a new file that then takes the old one's place, flushed to
+  // the disk first: a crash or a power cut leaves one whole list.
+  GError* raw_error = nullptr;
+  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                   G_FILE_SET_CONTENTS_DURABLE),
+                                0600, &raw_error)) {
+    const GErrorPtr error(raw_error);
+    return error->message;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool is_serve_list(const nlohmann::json& value) {
@@ -31,6 +54,11 @@ bool is_serve_list(const nlohmann::json& value) {
 
 std::string kept_serves_path() {
   GCharPtr path(g_build_filename(g_get_user_state_dir(), "kettlebay", "serves.json", nullptr));
+  return path.get();
+}
+
+std::string fallback_kept_serves_path() {
+  GCharPtr path(g_build_filename(g_get_user_runtime_dir(), "kettlebay", "serves.json", nullptr));
   return path.get();
 }
 
@@ -55,24 +83,35 @@ nlohmann::json load_kept_serves(const std::string& path) {
   return nlohmann::json::array();
 }
 
-void save_kept_serves(const std::string& path, const nlohmann::json& serves) {
-  if (serves.empty()) {
-    if (g_remove(path.c_str()) != 0 && errno != ENOENT) report(path, "cannot remove it");
+KeptServesStore::KeptServesStore(std::string path, std::string fallback)
+    : path_(std::move(path)), fallback_(std::move(fallback)) {}
+
+nlohmann::json KeptServesStore::load() {
+  where_ = g_file_test(fallback_.c_str(), G_FILE_TEST_EXISTS) ? Where::kFallback : Where::kFile;
+  return load_kept_serves(where_ == Where::kFallback ? fallback_ : path_);
+}
+
+void KeptServesStore::save(const nlohmann::json& serves) {
+  const std::string problem = replace_file(path_, serves, false);
+  if (problem.empty()) {
+    if (where_ != Where::kFile) {
+      g_remove(fallback_.c_str());
+      report(path_, "written again; " + fallback_ + " removed");
+      where_ = Where::kFile;
+    }
     return;
   }
-  GCharPtr folder(g_path_get_dirname(path.c_str()));
-  GError* raw_error = nullptr;
-  const std::string text = serves.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  // Written to a new file that then takes the old one's place, flushed to
-  // the disk first: a crash or a power cut leaves one whole list.
-  if (g_mkdir_with_parents(folder.get(), 0700) != 0 ||
-      !g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &raw_error)) {
-    const GErrorPtr error(raw_error);
-    report(path, error ? error->message : "cannot make its folder");
-  }
+  // The fallback holds the list even when it is empty: the file that could
+  // not be replaced holds an older one, which must not come back.
+  const std::string fallback_problem = replace_file(fallback_, serves, true);
+  const Where now = fallback_problem.empty() ? Where::kFallback : Where::kMemory;
+  if (now != where_)
+    report(path_, "cannot write it: " + problem +
+                      (now == Where::kFallback
+                           ? "; keeping them in " + fallback_ + " until it can be written"
+                           : "; nor " + fallback_ + ": " + fallback_problem +
+                                 "; keeping them in memory only"));
+  where_ = now;
 }
 
 }  // namespace kettlebay

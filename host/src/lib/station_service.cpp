@@ -38,9 +38,11 @@ CommandAnswer report_station(const nlohmann::json& args) {
 
 }  // namespace
 
-StationService::StationService(std::string kept_serves_file, LinkRelay* relay)
-    : kept_serves_file_(std::move(kept_serves_file)), relay_(relay) {
-  if (!kept_serves_file_.empty()) kept_serves_ = load_kept_serves(kept_serves_file_);
+StationService::StationService(const std::string& kept_serves_file, LinkRelay* relay)
+    : relay_(relay) {
+  if (kept_serves_file.empty()) return;
+  kept_serves_store_.emplace(kept_serves_file, fallback_kept_serves_path());
+  kept_serves_ = kept_serves_store_->load();
 }
 
 CommandRows StationService::commands() {
@@ -68,7 +70,7 @@ CommandAnswer StationService::keep_serves(const nlohmann::json& args) {
   if (!is_serve_list(*serves)) return failure("station.keep_serves needs a list of serves");
   if (*serves == kept_serves_) return {true, nullptr};
   kept_serves_ = *serves;
-  if (!kept_serves_file_.empty()) save_kept_serves(kept_serves_file_, kept_serves_);
+  if (kept_serves_store_) kept_serves_store_->save(kept_serves_);
   return {true, nullptr};
 }
 

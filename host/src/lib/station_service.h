@@ -6,9 +6,11 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "command.h"
+#include "kept_serves_file.h"
 
 namespace kettlebay {
 
@@ -19,9 +21,10 @@ inline constexpr size_t kMaxKeptServes = 10000;
 class StationService {
  public:
   // The serves are kept in `kept_serves_file` too (none: in memory only),
-  // and those found there are the first kept; `relay` carries the page's
-  // link (null: there is none).
-  StationService(std::string kept_serves_file, LinkRelay* relay);
+  // or in its fallback while it cannot be written, and those found there
+  // are the first kept; `relay` carries the page's link (null: there is
+  // none).
+  StationService(const std::string& kept_serves_file, LinkRelay* relay);
   StationService(const StationService&) = delete;
   StationService& operator=(const StationService&) = delete;
 
@@ -44,7 +47,7 @@ class StationService {
   CommandAnswer link_to(const nlohmann::json& args);
   CommandAnswer link_end_reason();
 
-  std::string kept_serves_file_;
+  std::optional<KeptServesStore> kept_serves_store_;
   nlohmann::json kept_serves_ = nlohmann::json::array();
   LinkRelay* relay_;
 };

@@ -35,6 +35,7 @@ int free_port() {
 
 void Kitchen::SetUp() {
   ASSERT_TRUE(x11_.display()) << "no X display";
+  ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", 10000)) << "the last test's display is still there";
   char dir[] = "/tmp/kettlebay-kitchen-XXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
   station_ = dir;
@@ -42,9 +43,12 @@ void Kitchen::SetUp() {
   fs::create_directories(station_ + "/src");
   port_ = free_port();
   write_config(server_host_);
-  // The display keeps its serves in the station's own folder: no test finds
-  // another's.
+  // The display keeps its serves in the station's own folders, the state
+  // folder and the runtime folder of its fallback: no test finds another's.
   setenv("XDG_STATE_HOME", (station_ + "/state").c_str(), 1);
+  fs::create_directories(station_ + "/runtime");
+  fs::permissions(station_ + "/runtime", fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", (station_ + "/runtime").c_str(), 1);
 }
 
 void Kitchen::write_config(const std::string& host) {
@@ -79,7 +83,7 @@ void Kitchen::start_display(const std::string& program) {
   std::vector<std::string> argv = display_launcher_;
   argv.push_back(program);
   display_ = std::make_unique<Process>(argv, station_ + "/host");
-  const auto found = x11_.wait_for_window("Kettlebay", 20000);
+  const auto found = x11_.wait_for_window("Kettlebay", 20000, display_->pid());
   ASSERT_TRUE(found) << display_->output();
   window_ = *found;
 }

@@ -47,11 +47,12 @@ class Station : public Kitchen {
     if (!eventually(
             [&] {
               const pid_t next = child_named(display_->pid(), "kettlebay");
-              return next > 0 && next != host && x11_.windows_named("Kettlebay").size() == 1;
+              return next > 0 && next != host &&
+                     x11_.windows_named("Kettlebay", display_->pid()).size() == 1;
             },
             10000))
       return false;
-    window_ = x11_.windows_named("Kettlebay")[0];
+    window_ = x11_.windows_named("Kettlebay", display_->pid())[0];
     return true;
   }
 };
@@ -120,7 +121,18 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
   expect_served_once({"r1"}, {"r2"});
 }
 
-TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce) {
+// With the state folder writable, and with it unwritable (its "kettlebay"
+// folder a file: the tests run as root, whom permissions do not stop).
+class KeptServes : public Station, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptServes, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce) {
+  const bool unwritable = GetParam();
+  if (unwritable) {
+    fs::create_directories(station_ + "/state");
+    std::ofstream(station_ + "/state/kettlebay") << "not a folder";
+  }
+  const std::string kept = unwritable ? station_ + "/runtime/kettlebay/serves.json"
+                                      : station_ + "/state/kettlebay/serves.json";
   const std::string orders = order_line(0, 1, "m1", "Total") + order_line(0, 2, "m2", "Total") +
                              order_line(0, 3, "m3", "Total");
   start_simulator(orders);
@@ -128,8 +140,13 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   ASSERT_TRUE(board_with_cards(20000));
   serve_two_with_the_server_gone();
   // Kept on disk before the display dies: nothing else holds them.
-  ASSERT_TRUE(
-      eventually([&] { return fs::exists(station_ + "/state/kettlebay/serves.json"); }, 5000));
+  ASSERT_TRUE(eventually([&] { return fs::exists(kept); }, 5000)) << display_->output();
+  if (unwritable) {
+    EXPECT_EQ(count_of(display_->output(), "cannot write it: Not a directory; keeping them in " +
+                                               kept + " until it can be written"),
+              1)
+        << display_->output();
+  }
   display_->signal(SIGKILL);
   display_->wait_exit(5000);
 
@@ -139,6 +156,11 @@ TEST_F(Station, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOnce)
   start_simulator(orders);
   expect_served_once({"m1", "m2"}, {"m3"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Station, KeptServes, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "StateFolderUnwritable" : "StateFolderWritable";
+                         });
 
 TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
   start_simulator(order_line(0, 1, "g1", "Total"));

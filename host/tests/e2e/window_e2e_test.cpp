@@ -24,11 +24,15 @@ constexpr int kStartTimeoutMs = 20000;
 
 class DisplayWindow : public ::testing::Test {
  public:
-  void SetUp() override { ASSERT_TRUE(x11_.display()) << "no X display"; }
+  void SetUp() override {
+    ASSERT_TRUE(x11_.display()) << "no X display";
+    ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", 10000))
+        << "the last test's display is still there";
+  }
 
   void start() {
     display_ = std::make_unique<Process>(std::vector<std::string>{kExecutable}, kHostDir);
-    const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs);
+    const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs, display_->pid());
     ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->output();
     window_ = *found;
   }

@@ -25,6 +25,19 @@ X11::~X11() {
   if (display_) XCloseDisplay(display_);
 }
 
+bool X11::clear_screen_of(const std::string& prefix, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!windows_named(prefix).empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const Window root = DefaultRootWindow(display_);
+  XSetWindowBackground(display_, root, BlackPixel(display_, DefaultScreen(display_)));
+  XClearWindow(display_, root);
+  XSync(display_, False);
+  return true;
+}
+
 std::string X11::name(Window window) {
   char* text = nullptr;
   std::string result;
@@ -33,7 +46,22 @@ std::string X11::name(Window window) {
   return result;
 }
 
-std::vector<Window> X11::windows_named(const std::string& prefix) {
+pid_t X11::owner(Window window) {
+  const Atom atom = XInternAtom(display_, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display_, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count == 1)
+    pid = static_cast<pid_t>(*reinterpret_cast<const long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+std::vector<Window> X11::windows_named(const std::string& prefix, pid_t group) {
   Window root_return, parent;
   Window* children = nullptr;
   unsigned count = 0;
@@ -45,16 +73,22 @@ std::vector<Window> X11::windows_named(const std::string& prefix) {
     if (!XGetWindowAttributes(display_, children[i], &attributes) ||
         attributes.map_state != IsViewable)
       continue;
-    if (name(children[i]).rfind(prefix, 0) == 0) found.push_back(children[i]);
+    if (name(children[i]).rfind(prefix, 0) != 0) continue;
+    if (group > 0) {
+      const pid_t pid = owner(children[i]);
+      if (pid <= 0 || getpgid(pid) != group) continue;
+    }
+    found.push_back(children[i]);
   }
   if (children) XFree(children);
   return found;
 }
 
-std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms) {
+std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms,
+                                           pid_t group) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   do {
-    const auto found = windows_named(prefix);
+    const auto found = windows_named(prefix, group);
     if (!found.empty()) return found.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < deadline);

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -21,10 +22,19 @@ class X11 {
 
   Display* display() const { return display_; }
 
-  // Viewable top-level windows whose name starts with `prefix`.
-  std::vector<Window> windows_named(const std::string& prefix);
+  // Viewable top-level windows whose name starts with `prefix`; with a
+  // `group`, only those of a process in that process group (by the
+  // _NET_WM_PID that the toolkit sets), so that a test never takes another
+  // program's window, or one of a display that is going, for its own.
+  std::vector<Window> windows_named(const std::string& prefix, pid_t group = 0);
   // Waits up to `timeout_ms` for one such window.
-  std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms);
+  std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms,
+                                        pid_t group = 0);
+  // Waits up to `timeout_ms` until no window named `prefix` is left, then
+  // paints the bare screen black: the X server keeps a dead window's last
+  // picture, and a new window shows what lies under it until it first
+  // draws. False if such a window is still there.
+  bool clear_screen_of(const std::string& prefix, int timeout_ms);
 
   std::string name(Window window);
   // Inner size of the window (its content area, without any frame).
@@ -48,6 +58,9 @@ class X11 {
   cairo_surface_t* capture(Window window);
 
  private:
+  // The process that made the window, from its _NET_WM_PID; 0 if not said.
+  pid_t owner(Window window);
+
   Display* display_;
 };
 

@@ -1,5 +1,6 @@
 // The file that keeps the serves the server has not yet taken: written whole
-// and private, gone when empty, and a bad one never stops the display.
+// and private, gone when empty, a bad one never stops the display, and one
+// that cannot be written gives way to its fallback.
 #include "kept_serves_file.h"
 
 #include <gtest/gtest.h>
@@ -23,27 +24,104 @@ class KeptServesFile : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(dir));
     dir_ = dir;
     path_ = dir_ + "/state/kettlebay/serves.json";
+    fallback_ = dir_ + "/runtime/kettlebay/serves.json";
   }
   void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_, path_;
+  std::string dir_, path_, fallback_;
 };
 
 TEST_F(KeptServesFile, KeepsTheListPrivateAndWholeAndRemovesItWhenEmpty) {
-  EXPECT_EQ(load_kept_serves(path_), json::array());  // none yet
+  KeptServesStore store(path_, fallback_);
+  EXPECT_EQ(store.load(), json::array());  // none yet
   const json serves =
       json::parse(R"([{"text": "{\"type\":\"serve\"}", "orderId": "a", "sent": true},
                                       {"text": "b", "orderId": null, "sent": false}])");
-  save_kept_serves(path_, serves);
+  store.save(serves);
   struct stat info {};
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(load_kept_serves(path_), serves);
   // Replaced, not appended to.
-  save_kept_serves(path_, json::parse(R"([{"text": "c"}])"));
-  EXPECT_EQ(load_kept_serves(path_), json::parse(R"([{"text": "c"}])"));
-  save_kept_serves(path_, json::array());
+  store.save(json::parse(R"([{"text": "c"}])"));
+  EXPECT_EQ(KeptServesStore(path_, fallback_).load(), json::parse(R"([{"text": "c"}])"));
+  store.save(json::array());
   EXPECT_FALSE(fs::exists(path_));
   EXPECT_EQ(fs::directory_iterator(fs::path(path_).parent_path()), fs::directory_iterator());
+  EXPECT_FALSE(fs::exists(fallback_));
+}
+
+// Each case leaves the state folder unwritable in its own way; the tests run
+// as root, whom a folder's permissions do not stop.
+TEST_F(KeptServesFile, AFileThatCannotBeWrittenGivesWayToTheFallbackAndSaysWhyOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> spoil;
+    std::function<void(const std::string& path)> mend;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"its file is a folder",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directories(path + "/x");
+       },
+       [](const std::string& path) { fs::remove_all(path); }, "directory"},
+      {"its folder is a file",
+       [](const std::string& path) {
+         fs::remove_all(fs::path(path).parent_path());
+         std::ofstream(fs::path(path).parent_path()) << "x";
+       },
+       [](const std::string& path) { fs::remove(fs::path(path).parent_path()); },
+       "Not a directory"},
+  };
+  const json old_list = json::parse(R"([{"text": "old"}])");
+  const json one = json::parse(R"([{"text": "one"}])");
+  const json two = json::parse(R"([{"text": "one"}, {"text": "two"}])");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    KeptServesStore(path_, fallback_).save(old_list);
+    c.spoil(path_);
+    KeptServesStore store(path_, fallback_);
+    ::testing::internal::CaptureStderr();
+    store.save(one);
+    store.save(two);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("kettlebay: kept serves " + path_ + ": cannot write it: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("keeping them in " + fallback_), std::string::npos) << said;
+    // A display started again (after a crash of the main process) finds them.
+    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), two);
+
+    // Emptied, the fallback says so: the older list must not come back.
+    store.save(json::array());
+    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), json::array());
+
+    // Once the file can be written again it takes the list back, with a line.
+    c.mend(path_);
+    ::testing::internal::CaptureStderr();
+    store.save(one);
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("written again"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(fallback_));
+    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), one);
+  }
+}
+
+TEST_F(KeptServesFile, WithNoPlaceToWriteTheServesStayInMemoryAndThatIsSaid) {
+  fs::create_directories(path_);  // a folder where the file should be
+  fs::create_directories(fs::path(fallback_).parent_path().parent_path());
+  std::ofstream(fs::path(fallback_).parent_path()) << "x";  // a file where its folder should be
+  KeptServesStore store(path_, fallback_);
+  ::testing::internal::CaptureStderr();
+  store.save(json::parse(R"([{"text": "one"}])"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("nor " + fallback_ + ": Not a directory; keeping them in memory only"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
