@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine_handshake.h"
 #include "gobject_ptr.h"
 #include "server_frames.h"
 #include "socks5.h"
@@ -45,9 +46,13 @@ struct LinkRelay::Connection {
   size_t filled = 0;
   bool greeted = false;
   guint deadline = 0;
-  // Once linked: the operations running (the two directions), and what the
-  // server sends, copied to the engine through a buffer of its own.
+  // Once linked: the operations running (the two directions); the engine's
+  // handshake on its way; and what the server sends, copied to the engine
+  // through a buffer of its own.
   int running = 0;
+  char from_engine[4 * 1024];
+  EngineHandshake engine_handshake;
+  std::string to_server;
   char from_server[16 * 1024];
   ServerFrames server_frames;
 
@@ -176,14 +181,54 @@ struct LinkRelay::Connection {
     connection->send(socks5::reply(socks5::kSucceeded));
     if (connection->relay) connection->relay->end_reason_.clear();
     // Both directions until either ends, each through a buffer of a fixed
-    // size: the engine's to the server as it comes, the server's looked at
-    // on its way.
+    // size: the engine's to the server, its handshake without the offer of
+    // compression and then as it comes; the server's looked at on its way.
     connection->running = 2;
+    connection->read_engine_handshake();
+    connection->read_server();
+  }
+
+  void read_engine_handshake() {
+    g_input_stream_read_async(input(client.get()), from_engine, sizeof from_engine,
+                              G_PRIORITY_DEFAULT, cancellable.get(), on_engine_read, this);
+  }
+
+  static void on_engine_read(GObject* stream, GAsyncResult* result, gpointer self) {
+    auto* connection = static_cast<Connection*>(self);
+    GError* error = nullptr;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
+    if (count <= 0) {
+      connection->direction_ended(error);
+      return;
+    }
+    connection->to_server =
+        connection->engine_handshake.feed({connection->from_engine, static_cast<size_t>(count)});
+    if (connection->to_server.empty()) {
+      connection->read_engine_handshake();
+      return;
+    }
+    g_output_stream_write_all_async(connection->output(connection->upstream.get()),
+                                    connection->to_server.data(), connection->to_server.size(),
+                                    G_PRIORITY_DEFAULT, connection->cancellable.get(),
+                                    on_handshake_written, connection);
+  }
+
+  static void on_handshake_written(GObject* stream, GAsyncResult* result, gpointer self) {
+    auto* connection = static_cast<Connection*>(self);
+    GError* error = nullptr;
+    if (!g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error)) {
+      connection->direction_ended(error);
+      return;
+    }
+    if (!connection->engine_handshake.done()) {
+      connection->read_engine_handshake();
+      return;
+    }
+    std::string().swap(connection->to_server);
     g_output_stream_splice_async(connection->output(connection->upstream.get()),
                                  connection->input(connection->client.get()),
                                  G_OUTPUT_STREAM_SPLICE_NONE, G_PRIORITY_DEFAULT,
                                  connection->cancellable.get(), on_engine_done, connection);
-    connection->read_server();
   }
 
   static void on_engine_done(GObject* stream, GAsyncResult* result, gpointer self) {

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "eventually.h"
@@ -201,6 +203,73 @@ TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItB
   EXPECT_TRUE(board_with_cards(15000)) << display_->output();
 }
 
+// The web process killed as it starts, once or three times in a row. The
+// engine may take the display down with it (it aborts when a process it
+// started dies before saying its PID, and nothing in the host can catch
+// that); either way the station's board is back, from a new display or a
+// new page, and how long the screen was without it is printed.
+class EarlyDeaths : public Station, public ::testing::WithParamInterface<int> {
+ protected:
+  // A web process of the station that `killed` does not hold yet, or -1.
+  pid_t new_web_process(const std::set<pid_t>& killed) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, comm, state;
+      pid_t ppid = 0, group = 0;
+      if (!(stat >> pid >> comm >> state >> ppid >> group) || group != display_->pid() ||
+          comm != "(WebKitWebProces)")
+        continue;
+      if (!killed.count(std::stoi(pid))) return std::stoi(pid);
+    }
+    return -1;
+  }
+  // The board on the window of whichever display of the station runs now.
+  bool board_back(int timeout_ms) {
+    return eventually(
+        [&] {
+          const std::vector<Window> windows = x11_.windows_named("Kettlebay", display_->pid());
+          if (windows.size() != 1) return false;
+          window_ = windows[0];
+          shot_.reset(x11_.capture(window_));
+          return online(shot_.get()) && white_in(shot_.get(), kFirstCard) > 500;
+        },
+        timeout_ms);
+  }
+};
+
+TEST_P(EarlyDeaths, LeaveTheStationBackOnline) {
+  start_simulator(order_line(0, 1, "e1", "Total"));
+  start_display(KETTLEBAY_STATION_SCRIPT);
+  ASSERT_TRUE(board_with_cards(20000));
+  const pid_t host = child_named(display_->pid(), "kettlebay");
+  std::set<pid_t> killed{new_web_process({})};
+  ASSERT_GT(*killed.begin(), 0);
+  const auto first = Clock::now();
+  kill(*killed.begin(), SIGKILL);
+  // Each successor as soon as it is seen: polled without a pause.
+  for (int early = 0; early < GetParam();) {
+    ASSERT_LT(seconds_since(first), 30.0) << display_->output();
+    const pid_t next = new_web_process(killed);
+    if (next <= 0) continue;
+    kill(next, SIGKILL);
+    killed.insert(next);
+    ++early;
+  }
+  ASSERT_TRUE(board_back(30000)) << display_->output();
+  const pid_t now = child_named(display_->pid(), "kettlebay");
+  std::printf("%d web processes killed as they started: board back after %.2f s; the display %s\n",
+              GetParam(), seconds_since(first),
+              now == host ? "lived on" : "was started again by its supervisor");
+  // What ended each display, as the supervisor and the engine said it.
+  std::istringstream said(display_->output());
+  for (std::string line; std::getline(said, line);)
+    if (line.find("kettlebay-station:") == 0 || line.find("ERROR") != std::string::npos)
+      std::printf("  %s\n", line.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, EarlyDeaths, ::testing::Values(1, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "InARow"; });
+
 TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   start_simulator(order_line(0, 1, "n1", "Total"));
   start_display();
@@ -232,7 +301,7 @@ TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose
   const double back = seconds_since(killed);
   std::printf("main process killed: board back, online, after %.2f s\n", back);
   EXPECT_LT(back, 5.0);
-  EXPECT_NE(display_->output().find("starting it again in 1 s"), std::string::npos)
+  EXPECT_NE(display_->output().find("starting it again in 0.5 s"), std::string::npos)
       << display_->output();
 
   // Closed on purpose: the supervision ends too, and nothing comes back.

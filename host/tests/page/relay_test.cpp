@@ -129,12 +129,27 @@ TEST_F(Relay, AnswersOnlyAConnectToTheStationsServerAndKeepsTheLink) {
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
 }
 
+// `text` as one text message compressed with per-message compression
+// (RFC 7692): deflated, its flush's empty block left off, RSV1 set.
+std::string compressed_text_frame(const std::string& text) {
+  GZlibCompressor* compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_RAW, -1);
+  std::string deflated(text.size() + 64, '\0');
+  gsize read = 0, written = 0;
+  g_converter_convert(G_CONVERTER(compressor), text.data(), text.size(), deflated.data(),
+                      deflated.size(), G_CONVERTER_FLUSH, &read, &written, nullptr);
+  g_object_unref(compressor);
+  deflated.resize(written - 4);  // 00 00 ff ff
+  return std::string{'\xc1', static_cast<char>(deflated.size())} + deflated;
+}
+
 // A server that answers every link's handshake, then sends `frame` as it is:
-// what a broken production server puts on the wire. It runs on the main
-// loop, as the relay does, so it never waits.
+// what a broken production server puts on the wire. Offered compression, it
+// takes it, as most servers do, and sends `compressed` instead. It runs on
+// the main loop, as the relay does, so it never waits.
 class RawServer {
  public:
-  explicit RawServer(std::string frame) : frame_(std::move(frame)) {
+  explicit RawServer(std::string frame, std::string compressed = {})
+      : frame_(std::move(frame)), compressed_(std::move(compressed)) {
     service_ = g_socket_service_new();
     port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
     g_signal_connect(service_, "incoming", G_CALLBACK(on_incoming), this);
@@ -147,6 +162,7 @@ class RawServer {
   }
   int port() const { return port_; }
   size_t links() const { return links_.size(); }
+  const std::string& request(size_t link) const { return links_[link]->request; }
 
  private:
   struct Link {
@@ -191,16 +207,20 @@ class RawServer {
     g_checksum_get_digest(sha1, digest, &length);
     g_checksum_free(sha1);
     gchar* accept = g_base64_encode(digest, length);
-    const std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\n") +
-                               "Upgrade: websocket\r\nConnection: Upgrade\r\n" +
-                               "Sec-WebSocket-Accept: " + accept + "\r\n\r\n" +
-                               link->server->frame_;
+    const bool compress = !link->server->compressed_.empty() &&
+                          link->request.find("permessage-deflate") != std::string::npos;
+    const std::string answer =
+        std::string("HTTP/1.1 101 Switching Protocols\r\n") +
+        "Upgrade: websocket\r\nConnection: Upgrade\r\n" + "Sec-WebSocket-Accept: " + accept +
+        "\r\n" + (compress ? "Sec-WebSocket-Extensions: permessage-deflate\r\n" : "") + "\r\n" +
+        (compress ? link->server->compressed_ : link->server->frame_);
     g_free(accept);
     g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(link->connection)),
                               answer.data(), answer.size(), nullptr, nullptr, nullptr);
   }
 
   std::string frame_;
+  std::string compressed_;
   GSocketService* service_;
   int port_;
   std::vector<std::unique_ptr<Link>> links_;
@@ -208,9 +228,12 @@ class RawServer {
 
 TEST_F(Relay, SaysWhyTheEngineRefusedTheServersFrames) {
   // A snapshot in Latin-1, not UTF-8, on every link: the engine fails each.
+  // Compressed, the relay could not see inside it: it takes the engine's
+  // offer of compression out, and the server sends it plain.
   const std::string snapshot =
       "{\"type\": \"init\", \"activeOrders\": [{\"orderNum\": \"Caf\xe9\"}]}";
-  RawServer server(std::string{'\x81', static_cast<char>(snapshot.size())} + snapshot);
+  RawServer server(std::string{'\x81', static_cast<char>(snapshot.size())} + snapshot,
+                   compressed_text_frame(snapshot));
   writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
                      std::to_string(server.port()) + "}");
   useControlledClock(kLocalNoon);
@@ -230,6 +253,7 @@ TEST_F(Relay, SaysWhyTheEngineRefusedTheServersFrames) {
   EXPECT_NE(said.find(reason), std::string::npos) << said;
   EXPECT_EQ(said.find(reason), said.rfind(reason)) << said;
   EXPECT_EQ(eval("return orders.length"), 0);
+  EXPECT_EQ(server.request(0).find("permessage-deflate"), std::string::npos) << server.request(0);
 }
 
 }  // namespace
