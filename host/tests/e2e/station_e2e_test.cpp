@@ -223,17 +223,28 @@ class EarlyDeaths : public Station, public ::testing::WithParamInterface<int> {
     }
     return -1;
   }
-  // The board on the window of whichever display of the station runs now.
-  bool board_back(int timeout_ms) {
-    return eventually(
+  // The board, drawn by a web process that was not killed, on the window of
+  // the display that started it: whichever display of the station runs now,
+  // never the last picture of one that is going. Returns that display.
+  pid_t board_back(const std::set<pid_t>& killed, int timeout_ms) {
+    pid_t shown_by = -1;
+    eventually(
         [&] {
-          const std::vector<Window> windows = x11_.windows_named("Kettlebay", display_->pid());
-          if (windows.size() != 1) return false;
-          window_ = windows[0];
-          shot_.reset(x11_.capture(window_));
-          return online(shot_.get()) && white_in(shot_.get(), kFirstCard) > 500;
+          const pid_t web = new_web_process(killed);
+          std::ifstream stat("/proc/" + std::to_string(web) + "/stat");
+          std::string pid, comm, state;
+          pid_t host = 0;
+          if (web <= 0 || !(stat >> pid >> comm >> state >> host)) return false;
+          for (Window window : x11_.windows_named("Kettlebay", display_->pid())) {
+            if (x11_.owner(window) != host) continue;
+            window_ = window;
+            shot_.reset(x11_.capture(window_));
+            if (online(shot_.get()) && white_in(shot_.get(), kFirstCard) > 500) shown_by = host;
+          }
+          return shown_by > 0;
         },
         timeout_ms);
+    return shown_by;
   }
 };
 
@@ -255,8 +266,8 @@ TEST_P(EarlyDeaths, LeaveTheStationBackOnline) {
     killed.insert(next);
     ++early;
   }
-  ASSERT_TRUE(board_back(30000)) << display_->output();
-  const pid_t now = child_named(display_->pid(), "kettlebay");
+  const pid_t now = board_back(killed, 30000);
+  ASSERT_GT(now, 0) << display_->output();
   std::printf("%d web processes killed as they started: board back after %.2f s; the display %s\n",
               GetParam(), seconds_since(first),
               now == host ? "lived on" : "was started again by its supervisor");

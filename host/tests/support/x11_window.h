@@ -30,6 +30,9 @@ class X11 {
   // Waits up to `timeout_ms` for one such window.
   std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms,
                                         pid_t group = 0);
+  // The process that made the window, from its _NET_WM_PID; 0 if not said.
+  pid_t owner(Window window);
+
   // Waits up to `timeout_ms` until no window named `prefix` is left, then
   // paints the bare screen black: the X server keeps a dead window's last
   // picture, and a new window shows what lies under it until it first
@@ -58,9 +61,6 @@ class X11 {
   cairo_surface_t* capture(Window window);
 
  private:
-  // The process that made the window, from its _NET_WM_PID; 0 if not said.
-  pid_t owner(Window window);
-
   Display* display_;
 };
 
