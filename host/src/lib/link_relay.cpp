@@ -188,19 +188,29 @@ struct LinkRelay::Connection {
     connection->read_server();
   }
 
+  // One direction's next read, once linked.
+  void read_linked(GSocketConnection* from, char* into, size_t size, GAsyncReadyCallback done) {
+    g_input_stream_read_async(input(from), into, size, G_PRIORITY_DEFAULT, cancellable.get(),
+                              done, this);
+  }
+
+  // The bytes that read brought; at the end of its direction, or a failure,
+  // none: the direction has ended then, and the connection may be gone.
+  gssize finish_linked_read(GObject* stream, GAsyncResult* result) {
+    GError* error = nullptr;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
+    if (count <= 0) direction_ended(error);
+    return count;
+  }
+
   void read_engine_handshake() {
-    g_input_stream_read_async(input(client.get()), from_engine, sizeof from_engine,
-                              G_PRIORITY_DEFAULT, cancellable.get(), on_engine_read, this);
+    read_linked(client.get(), from_engine, sizeof from_engine, on_engine_read);
   }
 
   static void on_engine_read(GObject* stream, GAsyncResult* result, gpointer self) {
     auto* connection = static_cast<Connection*>(self);
-    GError* error = nullptr;
-    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
-    if (count <= 0) {
-      connection->direction_ended(error);
-      return;
-    }
+    const gssize count = connection->finish_linked_read(stream, result);
+    if (count <= 0) return;
     connection->to_server =
         connection->engine_handshake.feed({connection->from_engine, static_cast<size_t>(count)});
     if (connection->to_server.empty()) {
@@ -237,19 +247,12 @@ struct LinkRelay::Connection {
     static_cast<Connection*>(self)->direction_ended(error);
   }
 
-  void read_server() {
-    g_input_stream_read_async(input(upstream.get()), from_server, sizeof from_server,
-                              G_PRIORITY_DEFAULT, cancellable.get(), on_server_read, this);
-  }
+  void read_server() { read_linked(upstream.get(), from_server, sizeof from_server, on_server_read); }
 
   static void on_server_read(GObject* stream, GAsyncResult* result, gpointer self) {
     auto* connection = static_cast<Connection*>(self);
-    GError* error = nullptr;
-    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
-    if (count <= 0) {
-      connection->direction_ended(error);
-      return;
-    }
+    const gssize count = connection->finish_linked_read(stream, result);
+    if (count <= 0) return;
     // The engine is told nothing when it refuses what the server sent: the
     // relay says why, for the report of the link's end.
     const bool was_fine = connection->server_frames.problem().empty();

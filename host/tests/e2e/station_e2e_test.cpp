@@ -43,6 +43,15 @@ class Station : public Kitchen {
     return screen_shows(
         [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, timeout_ms);
   }
+  // Whether the display has started a web process in place of `web`.
+  bool web_process_replaced(pid_t web) {
+    return eventually(
+        [&] {
+          const pid_t next = child_named(display_->pid(), "WebKitWebProces");
+          return next > 0 && next != web;
+        },
+        5000);
+  }
   // Whether the supervisor has started a display other than `host`, whose
   // window is then the one the test watches.
   bool display_came_back(pid_t host) {
@@ -71,12 +80,7 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   ASSERT_GT(web, 0);
   auto killed = Clock::now();
   kill(web, SIGKILL);
-  ASSERT_TRUE(eventually(
-      [&] {
-        return child_named(display_->pid(), "WebKitWebProces") > 0 &&
-               child_named(display_->pid(), "WebKitWebProces") != web;
-      },
-      5000));
+  ASSERT_TRUE(web_process_replaced(web));
   // The new page links again and draws the server's board.
   ASSERT_TRUE(
       eventually([&] { return count_of(simulator_->output(), printed::init(3)) == 2; }, 10000))
@@ -109,12 +113,7 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
   // The page that sent it dies, then the server.
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   kill(web, SIGKILL);
-  ASSERT_TRUE(eventually(
-      [&] {
-        return child_named(display_->pid(), "WebKitWebProces") > 0 &&
-               child_named(display_->pid(), "WebKitWebProces") != web;
-      },
-      5000));
+  ASSERT_TRUE(web_process_replaced(web));
   simulator_->signal(SIGKILL);
   simulator_->wait_exit(5000);
 
