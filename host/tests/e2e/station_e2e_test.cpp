@@ -163,6 +163,32 @@ INSTANTIATE_TEST_SUITE_P(Station, KeptServes, ::testing::Values(false, true),
                            return info.param ? "StateFolderUnwritable" : "StateFolderWritable";
                          });
 
+// A busy day's serves on one link that never drops: once the link has
+// stayed up half a minute past them, they are settled and no longer kept.
+TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
+  constexpr int kServes = 1000;
+  std::string orders;
+  for (int n = 1; n <= kServes + 1; ++n) orders += order_line(0, n, "w" + std::to_string(n), "Total");
+  start_simulator(orders);
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  const std::string kept = station_ + "/state/kettlebay/serves.json";
+  const auto taken = [&] { return count_of(simulator_->output(), printed::kServeTaken); };
+
+  x11_.press_repeatedly(window_, "Return", kServes, 20);
+  ASSERT_TRUE(eventually([&] { return taken() == kServes; }, 60000))
+      << taken() << " taken\n" << display_->output();
+  EXPECT_GT(fs::file_size(kept), 100000u) << "the last half minute's serves are all kept";
+  std::this_thread::sleep_for(std::chrono::seconds(31));
+  x11_.press_repeatedly(window_, "Return", 1, 0);
+  ASSERT_TRUE(eventually([&] { return taken() == kServes + 1; }, 10000));
+  EXPECT_TRUE(eventually([&] { return fs::file_size(kept) < 500; }, 5000))
+      << fs::file_size(kept) << " bytes kept";
+  const std::string log = simulator_->output();
+  for (const int n : {1, 500, kServes, kServes + 1})
+    EXPECT_EQ(count_of(log, printed::serve("w" + std::to_string(n))), 1) << n;
+}
+
 TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
   start_simulator(order_line(0, 1, "g1", "Total"));
   start_display(KETTLEBAY_STATION_SCRIPT);

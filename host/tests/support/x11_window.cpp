@@ -144,12 +144,16 @@ void X11::request_close(Window window) {
   XFlush(display_);
 }
 
-void X11::press_chord(Window window, const std::vector<std::string>& keys) {
-  // Real input through the XTest extension: GTK ignores synthetic key events.
+void X11::focus(Window window) {
   XWarpPointer(display_, None, window, 0, 0, 0, 0, 200, 200);
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Real input through the XTest extension: GTK ignores synthetic key events.
+void X11::press_chord(Window window, const std::vector<std::string>& keys) {
+  focus(window);
   std::vector<KeyCode> codes;
   for (const std::string& key : keys)
     codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(key.c_str())));
@@ -157,6 +161,17 @@ void X11::press_chord(Window window, const std::vector<std::string>& keys) {
   for (auto it = codes.rbegin(); it != codes.rend(); ++it)
     XTestFakeKeyEvent(display_, *it, False, CurrentTime);
   XSync(display_, False);
+}
+
+void X11::press_repeatedly(Window window, const std::string& key, int times, int gap_ms) {
+  focus(window);
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+  for (int i = 0; i < times; ++i) {
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+  }
 }
 
 void X11::click(Window window, int x, int y) {

@@ -53,6 +53,9 @@ class X11 {
   // Points at the window, focuses it and types one key chord such as
   // {"Control_L", "Shift_L", "i"}.
   void press_chord(Window window, const std::vector<std::string>& keys);
+  // Points at the window, focuses it and types `key` `times` times, one
+  // press every `gap_ms`, as a bump bar's key is struck over and over.
+  void press_repeatedly(Window window, const std::string& key, int times, int gap_ms);
 
   // Clicks the first mouse button at (x, y) of the window, as a user does.
   void click(Window window, int x, int y);
@@ -61,6 +64,9 @@ class X11 {
   cairo_surface_t* capture(Window window);
 
  private:
+  // Points at the window and gives it the keyboard.
+  void focus(Window window);
+
   Display* display_;
 };
 
