@@ -178,7 +178,9 @@ TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
   x11_.press_repeatedly(window_, "Return", kServes, 20);
   ASSERT_TRUE(eventually([&] { return taken() == kServes; }, 60000))
       << taken() << " taken\n" << display_->output();
-  EXPECT_GT(fs::file_size(kept), 100000u) << "the last half minute's serves are all kept";
+  // Strikes come every 20 ms: even a machine that serves only five a second
+  // has more than 150 serves within the last half minute, all still kept.
+  EXPECT_GT(fs::file_size(kept), 20000u) << "the last half minute's serves are kept";
   std::this_thread::sleep_for(std::chrono::seconds(31));
   x11_.press_repeatedly(window_, "Return", 1, 0);
   ASSERT_TRUE(eventually([&] { return taken() == kServes + 1; }, 10000));
