@@ -10,7 +10,7 @@ import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
-import { MAX_CARDS, render } from './board.js';
+import { boardCards, render } from './board.js';
 import { playRefusal } from './sounds.js';
 
 const REFUSAL_FLASH_MS = 1800;
@@ -64,9 +64,9 @@ export function selectPreviousOrder() {
     select((selectedIndex - 1 + orders.length) % orders.length);
 }
 
-// Selects the order on the board's card at `position` (0 to 3).
+// Selects the order on the board's card at `position` (from 0).
 export function selectCard(position) {
-    if (recalledOrder || position >= Math.min(orders.length, MAX_CARDS)) {
+    if (recalledOrder || position >= Math.min(orders.length, boardCards)) {
         return;
     }
     select(position);

@@ -155,6 +155,11 @@ function markCutLines(card) {
     });
     let firstCut = lines.findIndex(([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom > limit);
     if (firstCut < 0) {
+        // Only the item area's bottom padding overflowed: every line shows.
+        if (unbuilt === 0) {
+            marker.remove();
+            return;
+        }
         firstCut = lines.length;
     }
     for (const [line, modifiers] of lines.slice(firstCut)) {

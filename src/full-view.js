@@ -34,17 +34,18 @@ export function renderFullView() {
 
 // Where each page of the full view starts, as indexes into `lines`: lines
 // beyond the board's width flow on into further columns, and a page is as
-// many columns as the board shows. Found once for the order's items, and
-// kept while they stay the same: a page then holds only its own lines, so
-// that turning a page, or a redraw with the view open, costs no more than
-// one page. The lines are laid out once, out of sight, in a single column
+// many columns as the board shows. Found once for the order's items at the
+// view's size, and kept while both stay the same: a page then holds only its
+// own lines, so that turning a page, or a redraw with the view open, costs
+// no more than one page. The lines are laid out once, out of sight, in a single column
 // of the columns' width, and dealt into columns as the view's column layout
 // deals them, each line whole with its modifiers; a column is taken a pixel
 // short, so that a page never holds more than its columns show.
-let fullViewLayout = { items: null, starts: [0] };
+let fullViewLayout = { items: null, size: '', starts: [0] };
 
 function fullViewPages(items, lines, column) {
-    if (fullViewLayout.items === items) {
+    const size = column.clientWidth + 'x' + column.clientHeight;
+    if (fullViewLayout.items === items && fullViewLayout.size === size) {
         return fullViewLayout.starts;
     }
     const style = getComputedStyle(column);
@@ -78,6 +79,6 @@ function fullViewPages(items, lines, column) {
             used -= columnHeight;
         }
     });
-    fullViewLayout = { items, starts };
+    fullViewLayout = { items, size, starts };
     return starts;
 }

@@ -2,7 +2,7 @@
 // of a keyboard, keypad or bump bar, each turned into its action.
 
 import { fullView } from './display-state.js';
-import { keyMap } from './station-config.js';
+import { CARD_KEYS, keyMap } from './station-config.js';
 import {
     closeFullView, expandSelectedOrder, selectCard, selectNextOrder, selectPreviousOrder, serveSelectedOrder,
     toggleRecall,
@@ -16,12 +16,11 @@ const KEY_ACTIONS = {
     next: selectNextOrder,
     previous: selectPreviousOrder,
     recall: toggleRecall,
-    card1: () => selectCard(0),
-    card2: () => selectCard(1),
-    card3: () => selectCard(2),
-    card4: () => selectCard(3),
     expand: expandSelectedOrder,
 };
+for (let card = 1; card <= CARD_KEYS; card++) {
+    KEY_ACTIONS['card' + card] = () => selectCard(card - 1);
+}
 
 export function listenToOperator() {
     document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);

@@ -12,6 +12,7 @@ import { handleMessage } from './messages.js';
 import { listenToOperator } from './input.js';
 import { startClock } from './clock.js';
 import { startSounds } from './sounds.js';
+import { fitBoard } from './board.js';
 
 // Reads the station configuration once and opens the link it names. A file
 // that cannot be read or parsed leaves the display without a link. Serve
@@ -45,6 +46,9 @@ async function takeKeptServes() {
 }
 
 startSounds();
+fitBoard();
+// A screen whose size or mode changes re-fits the board in place.
+window.addEventListener('resize', fitBoard);
 listenToOperator();
 keepServesWith(keepServes);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);

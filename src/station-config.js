@@ -6,8 +6,13 @@ import { isRecord } from './records.js';
 
 export const CONFIG_PATH = '../src/config.json';
 
+// A board on a large screen holds more than four cards: the first nine
+// have keys of their own, `card1` to `card9`.
+export const CARD_KEYS = 9;
+const CARD_ACTIONS = Array.from({ length: CARD_KEYS }, (_, index) => 'card' + (index + 1));
+
 // The actions a key can be mapped to in "Keys".
-export const ACTIONS = ['serve', 'next', 'previous', 'recall', 'card1', 'card2', 'card3', 'card4', 'expand'];
+export const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand'];
 
 const DEFAULT_LATE_AFTER_SECONDS = 90;
 const DEFAULT_KEYS = {
@@ -15,7 +20,7 @@ const DEFAULT_KEYS = {
     'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
     'ArrowLeft': 'previous', 'ArrowUp': 'previous',
     'Backspace': 'recall', '-': 'recall',
-    '1': 'card1', '2': 'card2', '3': 'card3', '4': 'card4',
+    ...Object.fromEntries(CARD_ACTIONS.map((action, index) => [String(index + 1), action])),
     '*': 'expand',
 };
 

@@ -67,15 +67,39 @@ gboolean on_inspector_attach(WebKitWebInspector* inspector, gpointer) {
 }
 
 // The window manager learns which frame controls to offer from the
-// functions hint; GTK sets it on realize, so it is replaced after that.
+// functions hint; GTK sets it on realize, so it is replaced after that. A
+// window that fills its screen offers none.
 void on_realize(GtkWidget* window, gpointer config_ptr) {
   const auto& config = *static_cast<const WindowConfig*>(config_ptr);
+  if (config.fullscreen) {
+    gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(0));
+    return;
+  }
   int functions = GDK_FUNC_MOVE;
   if (config.resizable) functions |= GDK_FUNC_RESIZE;
   if (config.minimizable) functions |= GDK_FUNC_MINIMIZE;
   if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (config.closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(functions));
+}
+
+// Full screen on the monitor the window is on (before it is shown, the
+// primary one). The window manager is asked for full screen, and the window
+// is also placed over the monitor itself: on a screen without a window
+// manager nothing else would, and a kiosk compositor ignores the placing.
+void cover_monitor(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkWindow* placed = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkMonitor* monitor = placed ? gdk_display_get_monitor_at_window(display, placed)
+                               : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    gtk_window_move(window, area.x, area.y);
+    gtk_window_resize(window, area.width, area.height);
+  }
+  gtk_window_fullscreen(window);
 }
 
 }  // namespace
@@ -99,7 +123,7 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   // when the inspector attaches; equal minimum and maximum hints on a
   // resizable window hold the content area at exactly the configured size.
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  if (!w.resizable) {
+  if (!w.resizable && !w.fullscreen) {
     GdkGeometry hints{};
     hints.min_width = hints.max_width = w.width;
     hints.min_height = hints.max_height = w.height;
@@ -115,7 +139,16 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   gtk_window_set_keep_below(GTK_WINDOW(window), w.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), w.skip_taskbar);
   if (w.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
-  if (w.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+  if (w.fullscreen) {
+    cover_monitor(GTK_WINDOW(window));
+    // A screen plugged in, rotated or given another mode: the window covers
+    // its monitor again, and the page, sized with it, re-fits in place.
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    g_signal_connect_object(screen, "monitors-changed", G_CALLBACK(cover_monitor), window,
+                            G_CONNECT_SWAPPED);
+    g_signal_connect_object(screen, "size-changed", G_CALLBACK(cover_monitor), window,
+                            G_CONNECT_SWAPPED);
+  }
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
   set_icon_later(window, config.icon_png);
   g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), const_cast<WindowConfig*>(&w));

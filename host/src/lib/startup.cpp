@@ -14,9 +14,11 @@
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"
+#include "page_scale.h"
 #include "restart_budget.h"
 #include "shell_config.h"
 #include "single_display.h"
+#include "station_screen.h"
 
 namespace kettlebay {
 namespace {
@@ -83,6 +85,13 @@ int run() {
 
   ShellConfig config;
   if (!build_shell_config(&config)) return fatal("failed to create the generated configuration");
+  // A station set to fill its screen gets a frameless full-screen window,
+  // and its page is scaled to it; otherwise the fixed window stays as built.
+  const StationScreen station_screen = read_station_screen(kStationConfigPath);
+  if (station_screen.fill) {
+    config.window.fullscreen = true;
+    config.window.decorations = false;
+  }
 
   // The window `main` with its web view, which carries the bridge and the
   // opener, then the start page. The identifier names the window's class,
@@ -91,6 +100,7 @@ int run() {
   Running running;
   WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_serves_path());
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
+  if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);

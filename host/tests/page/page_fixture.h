@@ -95,6 +95,14 @@ class PageTest : public ::testing::Test {
 
   WebKitWebView* view() const { return page_->view(); }
 
+  // The window resized to `width` × `height` and the page scaled to it, as
+  // on a station set to fill a screen of that size (`zoom`: the station's
+  // own scale; the first call's holds for the test).
+  void fillScreen(int width, int height, std::optional<double> zoom = std::nullopt) {
+    ASSERT_TRUE(page_->fill(width, height, zoom, 5000))
+        << "the page did not take the size " << width << "x" << height;
+  }
+
   // The window goes before its station folder.
   std::optional<StationFolder> station_;
   std::optional<PageWindow> page_;

@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "app_web_view.h"
 #include "gobject_ptr.h"
+#include "page_scale.h"
 
 namespace kettlebay::testing {
 
@@ -98,6 +100,23 @@ PageWindow::~PageWindow() {
 bool PageWindow::load(int timeout_ms) {
   load_start_page(view_);
   return pump_until([&] { return !webkit_web_view_is_loading(view_); }, timeout_ms);
+}
+
+bool PageWindow::fill(int width, int height, std::optional<double> zoom, int timeout_ms) {
+  if (!scaled_) scale_page_with_view(view_, zoom);
+  scaled_ = true;
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  // The page has its new size once its CSS viewport is the window's over the scale.
+  const double scale = page_scale(width, height, zoom);
+  const std::string check = "return [innerWidth, innerHeight]";
+  return pump_until(
+      [&] {
+        const ScriptResult size = run_script(view_, check, timeout_ms);
+        return size.error.empty() && !size.timed_out && size.value.is_array() &&
+               std::abs(size.value[0].get<double>() - width / scale) <= 1 &&
+               std::abs(size.value[1].get<double>() - height / scale) <= 1;
+      },
+      timeout_ms);
 }
 
 }  // namespace kettlebay::testing

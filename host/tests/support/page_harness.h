@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -63,10 +64,17 @@ class PageWindow {
   // Loads the start page; false if it is still loading after `timeout_ms`.
   bool load(int timeout_ms);
 
+  // Makes the window `width` × `height` with the page scaled to it as on a
+  // station set to fill its screen (`zoom`: the station's own scale), and
+  // waits until the page has taken that size; false if it has not after
+  // `timeout_ms`.
+  bool fill(int width, int height, std::optional<double> zoom, int timeout_ms);
+
  private:
   ShellConfig config_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
+  bool scaled_ = false;
 };
 
 }  // namespace kettlebay::testing

@@ -1,0 +1,50 @@
+#include "station_screen.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "read_file.h"
+#include "station_service.h"
+
+namespace kettlebay {
+
+StationScreen parse_station_screen(const std::string& text, std::vector<std::string>* problems) {
+  StationScreen screen;
+  const auto config = nlohmann::json::parse(text, nullptr, false);
+  if (!config.is_object()) return screen;
+
+  if (const auto member = config.find("Screen"); member != config.end()) {
+    if (*member == "fill") {
+      screen.fill = true;
+    } else if (*member != "window") {
+      problems->push_back("\"Screen\" is " + describe_json_type(*member) +
+                          ", not \"window\" or \"fill\"; the display opens its fixed window");
+    }
+  }
+  if (const auto member = config.find("Zoom"); member != config.end()) {
+    const bool in_range = member->is_number() && member->get<double>() >= kMinZoom &&
+                          member->get<double>() <= kMaxZoom;
+    if (!in_range) {
+      problems->push_back("\"Zoom\" is " + describe_json_type(*member) +
+                          ", not a number from 0.5 to 4; the page's scale follows the screen");
+    } else if (!screen.fill) {
+      problems->push_back("\"Zoom\" is for a filled screen (\"Screen\": \"fill\"); the fixed "
+                          "window keeps its scale");
+    } else {
+      screen.zoom = member->get<double>();
+    }
+  }
+  return screen;
+}
+
+StationScreen read_station_screen(const std::string& path) {
+  const CommandAnswer file = read_text_file(path);
+  if (!file.ok || !file.value.is_string()) return {};
+  std::vector<std::string> problems;
+  const StationScreen screen = parse_station_screen(file.value.get<std::string>(), &problems);
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "%s\n", report_line("station configuration " + path + ": " + problem).c_str());
+  return screen;
+}
+
+}  // namespace kettlebay

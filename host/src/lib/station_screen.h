@@ -1,0 +1,33 @@
+// The station's screen, as its configuration sets it: the fixed window the
+// board was drawn for, or the whole monitor, with the page's scale there.
+// Read by the host before it opens the window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kettlebay {
+
+// Where the station configuration is, from the display's working folder.
+inline constexpr char kStationConfigPath[] = "../src/config.json";
+
+struct StationScreen {
+  bool fill = false;           // "Screen": "fill"; otherwise the fixed window
+  std::optional<double> zoom;  // "Zoom": the page's scale by hand, filled only
+};
+
+// The page's scale by hand is kept within these bounds.
+inline constexpr double kMinZoom = 0.5;
+inline constexpr double kMaxZoom = 4.0;
+
+// Takes "Screen" and "Zoom" from the configuration's text. Each member that
+// cannot be used is described in `problems` and its default applies. A text
+// that is not a JSON object gives the fixed window and no problem: the page
+// reports that file itself.
+StationScreen parse_station_screen(const std::string& text, std::vector<std::string>* problems);
+
+// Reads the configuration at `path` and says each problem on standard error.
+StationScreen read_station_screen(const std::string& path);
+
+}  // namespace kettlebay

@@ -1,0 +1,74 @@
+// The station's screen settings as the host reads them before it opens the
+// window, and the page's scale on a filled screen.
+#include "station_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page_scale.h"
+
+namespace kettlebay {
+namespace {
+
+TEST(StationScreen, FillAndZoomAreTakenOrReportedWithTheirDefaults) {
+  struct Case {
+    const char* config;
+    bool fill;
+    std::optional<double> zoom;
+    std::vector<std::string> problems;  // a text each problem holds
+  };
+  const Case cases[] = {
+      {R"({"KVSNum": 1})", false, {}, {}},
+      {R"({"Screen": "window"})", false, {}, {}},
+      {R"({"Screen": "fill"})", true, {}, {}},
+      {R"({"Screen": "fill", "Zoom": 2})", true, 2.0, {}},
+      {R"({"Screen": "fill", "Zoom": 0.5})", true, 0.5, {}},
+      {R"({"Screen": "fill", "Zoom": 4})", true, 4.0, {}},
+      {R"({"Screen": "Fill"})", false, {}, {"\"Screen\" is string \"Fill\""}},
+      {R"({"Screen": true})", false, {}, {"\"Screen\" is boolean `true`"}},
+      {R"({"Screen": "fill", "Zoom": 0.4})", true, {}, {"\"Zoom\" is floating point `0.4`"}},
+      {R"({"Screen": "fill", "Zoom": 5})", true, {}, {"\"Zoom\" is integer `5`"}},
+      {R"({"Screen": "fill", "Zoom": "2"})", true, {}, {"\"Zoom\" is string \"2\""}},
+      {R"({"Zoom": 2})", false, {}, {"the fixed window keeps its scale"}},
+      {R"({"Screen": "full", "Zoom": -1})", false, {}, {"\"Screen\"", "\"Zoom\""}},
+      // Not an object: the page reports the file; the window stays fixed.
+      {R"(["fill"])", false, {}, {}},
+      {"{\"Screen\": \"fill\"", false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::vector<std::string> problems;
+    const StationScreen screen = parse_station_screen(c.config, &problems);
+    EXPECT_EQ(screen.fill, c.fill);
+    EXPECT_EQ(screen.zoom, c.zoom);
+    ASSERT_EQ(problems.size(), c.problems.size());
+    for (size_t i = 0; i < problems.size(); ++i)
+      EXPECT_NE(problems[i].find(c.problems[i]), std::string::npos) << problems[i];
+  }
+}
+
+TEST(PageScale, LandscapeByHeightPortraitByWidthOrTheStationsZoom) {
+  struct Case {
+    int width, height;
+    std::optional<double> zoom;
+    double scale;
+  };
+  const Case cases[] = {
+      {1024, 768, {}, 1.0},          {1920, 1080, {}, 1.40625},   {1280, 1024, {}, 1024.0 / 768},
+      {1366, 768, {}, 1.0},          {3840, 2160, {}, 2.8125},    {1080, 1920, {}, 1080.0 / 1024},
+      {768, 1024, {}, 0.75},         {1000, 1000, {}, 1000.0 / 768},
+      {1920, 1080, 2.0, 2.0},        {1, 1, 0.5, 0.5},
+      // Before the view has a size.
+      {0, 0, {}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_DOUBLE_EQ(page_scale(c.width, c.height, c.zoom), c.scale);
+  }
+}
+
+}  // namespace
+}  // namespace kettlebay
