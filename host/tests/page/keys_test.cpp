@@ -62,8 +62,9 @@ TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
       {"'2'", "[true, 1, [1, 2, 3, 4, 5], 1, null]"},
       {"'3'", "[true, 2, [1, 2, 3, 4, 5], 1, null]"},
       {"'4'", "[true, 3, [1, 2, 3, 4, 5], 1, null]"},
+      // The fifth order has no card on the fixed board: its card key does nothing.
+      {"'5'", "[true, 1, [1, 2, 3, 4, 5], 1, null]"},
       // Unmapped keys keep their default action and change nothing.
-      {"'5'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
       {"'a'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
       {"'Tab'", "[false, 1, [1, 2, 3, 4, 5], 1, null]"},
   };

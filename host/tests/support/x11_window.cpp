@@ -9,12 +9,12 @@
 
 namespace kettlebay::testing {
 
-X11::X11() : display_(XOpenDisplay(nullptr)) {
+X11::X11(const char* name) : display_(XOpenDisplay(name)) {
   // A display that just saw a client killed may refuse a connection for a
   // moment; try again briefly before giving up.
   for (int attempt = 0; !display_ && attempt < 40; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    display_ = XOpenDisplay(nullptr);
+    display_ = XOpenDisplay(name);
   }
   // Windows of other processes vanish at any moment; asking about one that
   // just went is not an error for these tests.
@@ -62,26 +62,38 @@ pid_t X11::owner(Window window) {
 }
 
 std::vector<Window> X11::windows_named(const std::string& prefix, pid_t group) {
+  std::vector<Window> found;
   Window root_return, parent;
   Window* children = nullptr;
   unsigned count = 0;
-  std::vector<Window> found;
   if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count))
     return found;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-        attributes.map_state != IsViewable)
-      continue;
-    if (name(children[i]).rfind(prefix, 0) != 0) continue;
-    if (group > 0) {
-      const pid_t pid = owner(children[i]);
-      if (pid <= 0 || getpgid(pid) != group) continue;
-    }
-    found.push_back(children[i]);
-  }
+  // A window manager puts each top-level window in a frame of its own,
+  // which may itself sit in a frame: two levels cover the managers tried.
+  for (unsigned i = 0; i < count; ++i) find_named(children[i], prefix, group, 2, &found);
   if (children) XFree(children);
   return found;
+}
+
+void X11::find_named(Window window, const std::string& prefix, pid_t group, int depth,
+                     std::vector<Window>* found) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+    return;
+  if (name(window).rfind(prefix, 0) == 0) {
+    if (group > 0) {
+      const pid_t pid = owner(window);
+      if (pid <= 0 || getpgid(pid) != group) return;
+    }
+    found->push_back(window);
+    return;
+  }
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (depth == 0 || !XQueryTree(display_, window, &root_return, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) find_named(children[i], prefix, group, depth - 1, found);
+  if (children) XFree(children);
 }
 
 std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms,
@@ -99,6 +111,22 @@ std::pair<int, int> X11::size(Window window) {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window, &attributes);
   return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> X11::position(Window window) {
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+std::pair<int, int> X11::screen_size() {
+  return size(DefaultRootWindow(display_));
+}
+
+void X11::resize(Window window, int width, int height) {
+  XResizeWindow(display_, window, width, height);
+  XSync(display_, False);
 }
 
 XSizeHints X11::normal_hints(Window window) {

@@ -15,14 +15,16 @@ namespace kettlebay::testing {
 
 class X11 {
  public:
-  X11();  // opens $DISPLAY; display() is null when that fails
+  // Opens `name`, or $DISPLAY; display() is null when that fails.
+  explicit X11(const char* name = nullptr);
   ~X11();
   X11(const X11&) = delete;
   X11& operator=(const X11&) = delete;
 
   Display* display() const { return display_; }
 
-  // Viewable top-level windows whose name starts with `prefix`; with a
+  // Viewable top-level windows whose name starts with `prefix` (inside a
+  // window manager's frame too); with a
   // `group`, only those of a process in that process group (by the
   // _NET_WM_PID that the toolkit sets), so that a test never takes another
   // program's window, or one of a display that is going, for its own.
@@ -42,6 +44,12 @@ class X11 {
   std::string name(Window window);
   // Inner size of the window (its content area, without any frame).
   std::pair<int, int> size(Window window);
+  // Where the window's content area starts on the screen.
+  std::pair<int, int> position(Window window);
+  // The size of the screen.
+  std::pair<int, int> screen_size();
+  // Gives the window another size, as a user dragging its edge does.
+  void resize(Window window, int width, int height);
   XSizeHints normal_hints(Window window);
   // Whether the window has given the window manager an icon (WM_HINTS).
   bool has_icon(Window window);
@@ -64,6 +72,10 @@ class X11 {
   cairo_surface_t* capture(Window window);
 
  private:
+  // Appends the viewable windows named `prefix` at `window` or under it,
+  // `depth` levels down at most.
+  void find_named(Window window, const std::string& prefix, pid_t group, int depth,
+                  std::vector<Window>* found);
   // Points at the window and gives it the keyboard.
   void focus(Window window);
 
