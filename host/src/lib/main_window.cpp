@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <cstdio>
 #include <string>
 
 #include "gobject_ptr.h"
@@ -102,6 +103,34 @@ void cover_monitor(GtkWindow* window) {
   gtk_window_fullscreen(window);
 }
 
+// A window system that will not hold the fixed window at its size (a kiosk
+// compositor makes every window fill its output) is said on standard error,
+// once for each size it gives; the board then shows what fits there at its
+// own scale.
+void report_unheld_size(WebKitWebView* view, const WindowConfig& config) {
+  struct Held {
+    int width, height;           // the fixed size
+    int reported_width = 0, reported_height = 0;
+  };
+  g_signal_connect_data(
+      view, "size-allocate",
+      G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
+        auto* held = static_cast<Held*>(data);
+        const bool fixed = allocation->width == held->width && allocation->height == held->height;
+        const bool reported = allocation->width == held->reported_width &&
+                              allocation->height == held->reported_height;
+        if (fixed || reported || (allocation->width <= 1 && allocation->height <= 1)) return;
+        held->reported_width = allocation->width;
+        held->reported_height = allocation->height;
+        std::fprintf(stderr,
+                     "kettlebay: the window system gave the window %dx%d, not its fixed %dx%d; "
+                     "the board shows what fits there at its own scale\n",
+                     allocation->width, allocation->height, held->width, held->height);
+      }),
+      new Held{config.width, config.height},
+      [](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, G_CONNECT_DEFAULT);
+}
+
 }  // namespace
 
 void toggle_inspector(WebKitWebView* view) {
@@ -139,6 +168,7 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   gtk_window_set_keep_below(GTK_WINDOW(window), w.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), w.skip_taskbar);
   if (w.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
+  if (!w.fullscreen) report_unheld_size(view, w);
   if (w.fullscreen) {
     cover_monitor(GTK_WINDOW(window));
     // A screen plugged in, rotated or given another mode: the window covers

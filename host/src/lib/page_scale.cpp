@@ -1,5 +1,7 @@
 #include "page_scale.h"
 
+#include <cstdio>
+
 namespace kettlebay {
 
 double page_scale(int width, int height, std::optional<double> zoom) {
@@ -9,19 +11,27 @@ double page_scale(int width, int height, std::optional<double> zoom) {
 }
 
 void scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
-  // The zoom is held by the handler for as long as the view lives.
-  auto* held = new std::optional<double>(zoom);
+  struct Fit {
+    std::optional<double> zoom;
+    int width = 0, height = 0;  // the view's size the page was last fitted to
+  };
+  // Held by the handler for as long as the view lives.
   g_signal_connect_data(
       view, "size-allocate",
       G_CALLBACK(+[](GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
-        const double scale =
-            page_scale(allocation->width, allocation->height, *static_cast<std::optional<double>*>(data));
+        auto* fit = static_cast<Fit*>(data);
+        if (allocation->width == fit->width && allocation->height == fit->height) return;
+        fit->width = allocation->width;
+        fit->height = allocation->height;
         // The page lays itself out again at its new size in CSS pixels, and
         // sees a resize: the board re-fits without a reload.
-        if (webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(widget)) != scale)
-          webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
+        const double scale = page_scale(fit->width, fit->height, fit->zoom);
+        webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
+        // The journal says what the screen gave the station.
+        std::fprintf(stderr, "kettlebay: the board fills %dx%d at scale %g\n", fit->width,
+                     fit->height, scale);
       }),
-      held, [](gpointer data, GClosure*) { delete static_cast<std::optional<double>*>(data); },
+      new Fit{zoom}, [](gpointer data, GClosure*) { delete static_cast<Fit*>(data); },
       G_CONNECT_DEFAULT);
 }
 

@@ -1,9 +1,13 @@
 // A station set to fill its screen, on X servers of the screen's own size,
 // with a window manager and without: the window covers the screen, the
 // board shows more cards than the fixed window's four, and a change of the
-// screen's size re-fits it on the same link.
+// screen's size re-fits it on the same link. And in a Wayland kiosk
+// compositor, where every window fills the output.
 #include <X11/Xatom.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,35 +18,6 @@
 
 namespace kettlebay::testing {
 namespace {
-
-// The bar colour of a card's header and footer.
-constexpr Pixel kCardBar{0x3b, 0x44, 0x60};
-
-// Card headers on the screen: a bar of the header colour at least 300 px
-// wide whose first row has no bar above it, and under which the card's white
-// item area starts (a footer has the item area above it instead).
-int card_headers(cairo_surface_t* shot) {
-  const int width = cairo_image_surface_get_width(shot);
-  const int height = cairo_image_surface_get_height(shot);
-  int headers = 0;
-  for (int y = 1; y < height; ++y) {
-    for (int x = 0; x < width;) {
-      if (pixel_at(shot, x, y) != kCardBar || pixel_at(shot, x, y - 1) == kCardBar) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < width && pixel_at(shot, end, y) == kCardBar) ++end;
-      if (end - x >= 300) {
-        int bottom = y;  // the bar's left edge holds no text
-        while (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kCardBar) ++bottom;
-        if (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kWhite) ++headers;
-      }
-      x = end;
-    }
-  }
-  return headers;
-}
 
 bool has_window_manager(X11& x11) {
   const Atom check = XInternAtom(x11.display(), "_NET_SUPPORTING_WM_CHECK", False);
@@ -66,17 +41,25 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
 
-class FilledScreen : public Kitchen, public ::testing::WithParamInterface<ScreenCase> {
+// A station whose configuration sets `screen`, with fourteen orders waiting.
+class ScreenStation : public Kitchen {
  protected:
-  void SetUp() override {
-    Kitchen::SetUp();
+  void set_up_station(const std::string& screen) {
     std::ofstream(station_ + "/src/config.json")
         << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_
-        << R"(", "Screen": "fill"})";
+        << R"(", "Screen": ")" << screen << "\"}";
     std::string scenario;
     for (int i = 0; i < 14; ++i)
       scenario += order_line(0, 101 + i, "fill" + std::to_string(i), "In Progress");
     start_simulator(scenario);
+  }
+};
+
+class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  void SetUp() override {
+    ScreenStation::SetUp();
+    set_up_station("fill");
   }
 
   // Starts the display on `screen`'s display and waits for its window there.
@@ -148,6 +131,101 @@ INSTANTIATE_TEST_SUITE_P(
                       // server's heads, which Xephyr leaves as they were when
                       // its window is resized: the change is tried without one.
                       ScreenCase{"ResizedXephyr", VirtualScreen::Server::kXephyr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kiosk compositor cage, headless, refuses to run as root: the display
+// runs in it as a user the test makes, and the test reads the output with
+// grim. Its headless output is 1280x720 and cannot be given another mode;
+// turned a quarter (-r) it is a portrait one. Unturned, it shows a full-screen
+// window by handing the window's own picture to the output, which a headless
+// output leaves unread: a landscape output is turned half round (-r -r), so
+// that the compositor draws it and grim sees it.
+struct KioskCase {
+  const char* name;
+  const char* screen;
+  int turns;  // quarter turns of the output
+  const char* said;  // what the display says of its size on standard error
+  int cards;         // card headers the output shows at least
+};
+
+void PrintTo(const KioskCase& kiosk, std::ostream* out) { *out << kiosk.name; }
+
+constexpr char kKioskUser[] = "kettlebay-kiosk-test";
+
+class KioskCompositor : public ScreenStation, public ::testing::WithParamInterface<KioskCase> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: cannot make a user for the kiosk compositor";
+    ScreenStation::SetUp();
+    ASSERT_EQ(std::system((std::string("id -u ") + kKioskUser + " >/dev/null 2>&1 || useradd "
+                           "--system --no-create-home --shell /usr/sbin/nologin " + kKioskUser)
+                              .c_str()),
+              0);
+    set_up_station(GetParam().screen);
+    std::filesystem::create_directories(station_ + "/kiosk-runtime");
+    std::filesystem::permissions(station_ + "/kiosk-runtime", std::filesystem::perms::owner_all);
+    ASSERT_EQ(std::system(("chown -R " + std::string(kKioskUser) + " " + station_).c_str()), 0);
+  }
+  void TearDown() override {
+    if (geteuid() != 0) return;
+    ScreenStation::TearDown();
+    std::system((std::string("userdel ") + kKioskUser + " >/dev/null 2>&1").c_str());
+  }
+
+  // `command` as the kiosk's user, in its session's environment.
+  std::vector<std::string> as_kiosk_user(const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {
+        "/usr/sbin/runuser", "-u", kKioskUser, "--", "/usr/bin/env",
+        "HOME=" + station_, "XDG_RUNTIME_DIR=" + station_ + "/kiosk-runtime",
+        "XDG_STATE_HOME=" + station_ + "/state", "DBUS_SESSION_BUS_ADDRESS=disabled:",
+        "WAYLAND_DISPLAY=wayland-0", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+        "WLR_LIBINPUT_NO_DEVICES=1"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+  }
+};
+
+TEST_P(KioskCompositor, RunsTheBoardInTheKiosksOutput) {
+  const KioskCase& kiosk = GetParam();
+  std::vector<std::string> cage = {"/usr/bin/cage"};
+  for (int turn = 0; turn < kiosk.turns; ++turn) cage.push_back("-r");
+  cage.insert(cage.end(), {"--", "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "GDK_BACKEND=wayland",
+                           KETTLEBAY_EXECUTABLE});
+  display_ = std::make_unique<Process>(as_kiosk_user(cage), station_ + "/host");
+  ASSERT_TRUE(eventually(
+      [&] {
+        return display_->output().find(kiosk.said) != std::string::npos &&
+               count_of(simulator_->output(), "init, ") == 1;
+      },
+      30000))
+      << display_->output() << simulator_->output();
+
+  const std::string shot_file = station_ + "/output.png";
+  std::string seen;
+  const bool shown = eventually(
+      [&] {
+        Process grim(as_kiosk_user({"/usr/bin/grim", shot_file}), station_);
+        if (grim.wait_exit(10000) != 0) return false;
+        shot_ = adopt_screenshot(cairo_image_surface_create_from_png(shot_file.c_str()));
+        if (cairo_surface_status(shot_.get()) != CAIRO_STATUS_SUCCESS) return false;
+        const int headers = card_headers(shot_.get());
+        seen = std::to_string(headers) + " card headers on " +
+               std::to_string(cairo_image_surface_get_width(shot_.get())) + "x" +
+               std::to_string(cairo_image_surface_get_height(shot_.get()));
+        return headers >= kiosk.cards;
+      },
+      20000);
+  EXPECT_TRUE(shown) << seen << "\n" << display_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cage, KioskCompositor,
+    ::testing::Values(
+        KioskCase{"Filled", "fill", 2, "the board fills 1280x720 at scale 0.9375", 6},
+        KioskCase{"FilledPortrait", "fill", 1, "the board fills 720x1280 at scale 0.703125", 8},
+        // The fixed window does not fit a 720-pixel output: the display says
+        // so, and shows the board in what it got.
+        KioskCase{"FixedWindow", "window", 2, "the window system gave the window", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
