@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
 }
 
-void latency(int active) {
+// `board` names the board in the figures: "" for the fixed window's.
+void latency(int active, const std::string& board = "") {
   json orders = json::array();
   for (int n = 1; n <= active; ++n) orders.push_back(record(n));
   send({{"type", "init"}, {"activeOrders", orders}});
@@ -93,9 +95,9 @@ void latency(int active) {
   }
   pump_until([] { return false; }, 500);
   const std::vector<double> values = eval("return __bench.latencies").get<std::vector<double>>();
-  std::printf("latency_%d_median_ms %.2f\n", active, percentile(values, 0.5));
-  std::printf("latency_%d_p99_ms %.2f\n", active, percentile(values, 0.99));
-  std::printf("latency_%d_samples %zu\n", active, values.size());
+  std::printf("%slatency_%d_median_ms %.2f\n", board.c_str(), active, percentile(values, 0.5));
+  std::printf("%slatency_%d_p99_ms %.2f\n", board.c_str(), active, percentile(values, 0.99));
+  std::printf("%slatency_%d_samples %zu\n", board.c_str(), active, values.size());
 }
 
 void burst() {
@@ -157,6 +159,14 @@ int main(int argc, char** argv) {
   latency(10);
   latency(1000);
   burst();
+  // The same updates on a station that fills a 1920x1080 screen: six cards,
+  // each drawn at 1.4 times the size.
+  if (!page.fill(1920, 1080, std::nullopt, 20000)) {
+    std::fprintf(stderr, "the page never took the filled screen's size\n");
+    return 1;
+  }
+  latency(10, "filled_1920x1080_");
+  latency(1000, "filled_1920x1080_");
 
   return 0;
 }
