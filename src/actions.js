@@ -3,17 +3,23 @@
 // changes the display state through its own functions and redraws.
 
 import {
-    closeFullView as closeFullViewState, endRecall, fullView, openFullView, orders, recalledOrder,
-    ordersHistory, recallLastServed, selectedIndex, selectedOrder, selectOrder, serveSelected, turnFullViewPage,
+    allDayOpen, closeFullView as closeFullViewState, endRecall, fullView, heldItem, holdItem, openFullView, orders,
+    recalledOrder, ordersHistory, recallLastServed, selectedIndex, selectedOrder, selectOrder, serveSelected,
+    setAllDayOpen, turnFullViewPage,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
-import { boardCards, render } from './board.js';
+import { allDayBesideBoard, boardCards, render } from './board.js';
 import { playRefusal } from './sounds.js';
+import { itemLines } from './items.js';
+import { pruneDoneLines, toggleLineDone } from './done-lines.js';
+import { openCounts } from './all-day-panel.js';
 
 const REFUSAL_FLASH_MS = 1800;
+// The board marks the orders that hold an item for this long.
+const HELD_ITEM_MS = 30000;
 
 export function serveSelectedOrder() {
     const order = selectedOrder();
@@ -26,6 +32,7 @@ export function serveSelectedOrder() {
     }
     serveSelected();
     recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
+    pruneDoneLines(orders);
     render();
     sendServeNotice(order);
 }
@@ -91,6 +98,7 @@ export function expandSelectedOrder() {
     if (recalledOrder || !selectedOrder()) {
         return;
     }
+    setAllDayOpen(false);
     openFullView();
     render();
 }
@@ -112,4 +120,73 @@ export function toggleRecall() {
     console.log('ordersHistory:', ordersHistory);
     recallLastServed();
     render();
+}
+
+// Marks the line at `lineIndex` of itemLines() of the order at `index` done,
+// or not done when it is.
+export function toggleDoneLine(index, lineIndex) {
+    const order = orders[index];
+    const line = order && itemLines(order.items)[lineIndex];
+    if (!line) {
+        return;
+    }
+    toggleLineDone(order, line);
+    render();
+}
+
+// Opens the all-day counts in the board's place, or closes them; pinned
+// beside the board, they stay. Either way the board's marks of an item end.
+export function toggleAllDay() {
+    releaseHeldItem();
+    if (!allDayBesideBoard) {
+        if (!allDayOpen) {
+            closeFullViewState();
+        }
+        setAllDayOpen(!allDayOpen);
+    }
+    render();
+}
+
+// Escape: closes the counts opened in the board's place, and ends the
+// board's marks of an item. True when there was either to end.
+export function closeAllDay() {
+    if (!allDayOpen && heldItem === null) {
+        return false;
+    }
+    releaseHeldItem();
+    setAllDayOpen(false);
+    render();
+    return true;
+}
+
+// Shows the board with every card whose order holds `name` marked, for
+// half a minute; on a pinned panel, the same item again ends the marks.
+export function showItemHolders(name) {
+    const again = heldItem === name;
+    releaseHeldItem();
+    if (!(allDayBesideBoard && again)) {
+        holdItem(name);
+        heldTimer = setTimeout(() => {
+            holdItem(null);
+            render();
+        }, HELD_ITEM_MS);
+    }
+    setAllDayOpen(false);
+    render();
+}
+
+// The item row at `position` of the open counts, as a tap on it.
+export function pickAllDayRow(position) {
+    const item = openCounts()[position];
+    if (item) {
+        showItemHolders(item.name);
+    }
+}
+
+let heldTimer = null;
+
+function releaseHeldItem() {
+    clearTimeout(heldTimer);
+    heldTimer = null;
+    holdItem(null);
 }

@@ -4,6 +4,7 @@
 // of the cards on screen, which this module alone keeps.
 
 import { selectedIndex } from './display-state.js';
+import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { orderElapsedNow } from './records.js';
@@ -73,7 +74,7 @@ export function renderOrder(order, position, parts = BOARD_CARD, shown = null, a
     const [from, to] = shown || [0, Math.min(all.length, MAX_CARD_LINES)];
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
-        renderItem(all[i], lines, parts.item);
+        renderItem(all[i], lines, parts.item, i, isLineDone(order, all[i]));
     }
     if (all.length - (to - from) > 0) {
         content.dataset.unbuilt = String(all.length - (to - from));
@@ -108,10 +109,16 @@ export function renderOrder(order, position, parts = BOARD_CARD, shown = null, a
 }
 
 // Writes one line of itemLines() with its modifiers; with `itemClass`, the
-// two go into an element of that class, so that they stay together.
-export function renderItem(line, content, itemClass) {
+// two go into an element of that class, so that they stay together. A line
+// drawn on a card knows its place in itemLines() (`index`), where a tap
+// finds it, and shows whether it is `done`.
+export function renderItem(line, content, itemClass, index, done = false) {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
-    target.appendChild(makeElement('div', 'order-item-line', line.count + ' ' + shownText(line.name)));
+    const text = target.appendChild(makeElement('div', done ? 'order-item-line done' : 'order-item-line',
+        line.count + ' ' + shownText(line.name)));
+    if (index !== undefined) {
+        text.dataset.line = String(index);
+    }
     const modifiers = lineModifiers(line);
     if (modifiers !== null) {
         const list = makeElement('ul', 'modifiers');

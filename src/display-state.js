@@ -1,5 +1,6 @@
 // The display state: the active orders in board order, the selection, the
-// recalled order, the order shown whole, and the served history. This module
+// recalled order, the order shown whole, the all-day counts shown and the
+// item marked on the board, and the served history. This module
 // alone assigns them; every other module reads them through these live
 // bindings, or calls the functions below. No DOM.
 
@@ -12,6 +13,10 @@ export let recalledOrder = null;    // a record of ordersHistory shown again by 
 // its lines on screen and how many pages they take; null when none is.
 export let fullView = null;         // { orderId, page, pages }
 export let ordersHistory = [];      // served records, oldest first
+// The all-day counts, in the board's place while open (or pinned beside
+// it), and the item whose orders the board marks, or null.
+export let allDayOpen = false;
+export let heldItem = null;
 
 // Served records kept: enough for Recall and for telling a late "Paid" of a
 // served order from a new order over a whole day of service, without the
@@ -126,6 +131,14 @@ export function turnFullViewPage() {
 
 export function closeFullView() {
     fullView = null;
+}
+
+export function setAllDayOpen(open) {
+    allDayOpen = open;
+}
+
+export function holdItem(name) {
+    heldItem = name;
 }
 
 // How many pages the full view's order takes, once its lines are laid out.

@@ -6,6 +6,7 @@ import { fullView, orders, selectedIndex, setFullViewPages } from './display-sta
 import { FULL_CARD, renderItem, renderOrder } from './cards.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
+import { isLineDone } from './done-lines.js';
 
 export function renderFullView() {
     const box = document.getElementById('fullOrder');
@@ -27,7 +28,7 @@ export function renderFullView() {
     setFullViewPages(starts.length);
     const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : lines.length;
     for (let i = starts[fullView.page]; i < end; i++) {
-        renderItem(lines[i], column, FULL_CARD.item);
+        renderItem(lines[i], column, FULL_CARD.item, i, isLineDone(order, lines[i]));
     }
     pageLabel.textContent = fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
 }

@@ -1,7 +1,7 @@
 // The host's commands, as the page calls them through the bridge that the
 // host injects: the file reader, the station service's report line, the
-// relay's target and its reason for a link's end, and the host's copy of the
-// pending serves. Owns the last report, so that a reason is said once.
+// relay's target and its reason for a link's end, and the host's copies of
+// the pending serves and of the lines marked done. Owns the last report, so that a reason is said once.
 
 const invoke = window.hostBridge.invoke;
 
@@ -42,4 +42,13 @@ export function keepServes(serves) {
 
 export function keptServes() {
     return invoke('station.kept_serves', {});
+}
+
+// The item lines marked done, kept beside the serves.
+export function keepDoneLines(lines) {
+    invoke('station.keep_done_lines', { lines }).catch(error => console.error('Done lines not kept by the host:', error));
+}
+
+export function keptDoneLines() {
+    return invoke('station.kept_done_lines', {});
 }

@@ -1,11 +1,12 @@
-// The operator's input: the three buttons, taps on the board, and the keys
-// of a keyboard, keypad or bump bar, each turned into its action.
+// The operator's input: the three buttons and the all-day control, taps on
+// the board, the full view and the all-day counts, and the keys of a
+// keyboard, keypad or bump bar, each turned into its action.
 
-import { fullView } from './display-state.js';
+import { allDayOpen, fullView, recalledOrder, selectedIndex } from './display-state.js';
 import { CARD_KEYS, keyMap } from './station-config.js';
 import {
-    closeFullView, expandSelectedOrder, selectCard, selectNextOrder, selectPreviousOrder, serveSelectedOrder,
-    toggleRecall,
+    closeAllDay, closeFullView, expandSelectedOrder, pickAllDayRow, selectCard, selectNextOrder, selectPreviousOrder,
+    serveSelectedOrder, showItemHolders, toggleAllDay, toggleDoneLine, toggleRecall,
 } from './actions.js';
 
 // What each action of the station's key map runs. A bump bar or keypad
@@ -17,9 +18,12 @@ const KEY_ACTIONS = {
     previous: selectPreviousOrder,
     recall: toggleRecall,
     expand: expandSelectedOrder,
+    allday: toggleAllDay,
 };
+// While the all-day counts are open in the board's place, a card key picks
+// the item row of its number instead, as a tap on the row does.
 for (let card = 1; card <= CARD_KEYS; card++) {
-    KEY_ACTIONS['card' + card] = () => selectCard(card - 1);
+    KEY_ACTIONS['card' + card] = () => (allDayOpen ? pickAllDayRow(card - 1) : selectCard(card - 1));
 }
 
 export function listenToOperator() {
@@ -27,21 +31,56 @@ export function listenToOperator() {
     document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
     document.getElementById('recallBtn').addEventListener('click', toggleRecall);
     document.getElementById('ordersContainer').addEventListener('click', tapCard);
+    document.getElementById('fullOrder').addEventListener('click', tapFullView);
+    document.getElementById('allDay').addEventListener('click', tapAllDay);
+    document.getElementById('allDayBtn').addEventListener('click', toggleAllDay);
     document.addEventListener('keydown', handleKey);
 }
 
+// The item line a tap fell on, by its place in the order's lines: on the
+// line's text or on its modifiers. Null elsewhere.
+function tappedLine(target) {
+    const modifiers = target.closest('.modifiers');
+    const line = modifiers ? modifiers.previousElementSibling : target.closest('.order-item-line');
+    return line && line.dataset.line !== undefined ? Number(line.dataset.line) : null;
+}
+
 // A tap on a card selects its order, as its card key does; a tap on its
-// "+N more" opens the full view of it. No tap serves: a wet hand brushing
-// the screen must not take an order off the board.
+// "+N more" opens the full view of it; a tap on an item line of the card
+// already selected marks the line done, or not done. A tap on another card
+// only selects it, so that a brush of the hand marks nothing on another
+// ticket. No tap serves: a wet hand brushing the screen must not take an
+// order off the board.
 function tapCard(event) {
     const card = event.target.closest('.order-card');
     if (!card) {
         return;
     }
+    const position = Array.prototype.indexOf.call(card.parentNode.children, card);
+    const line = position === selectedIndex && !recalledOrder ? tappedLine(event.target) : null;
     const onMarker = event.target.closest('.more-lines') !== null;
-    selectCard(Array.prototype.indexOf.call(card.parentNode.children, card));
-    if (onMarker && !fullView) {
+    selectCard(position);
+    if (line !== null) {
+        toggleDoneLine(position, line);
+    } else if (onMarker && !fullView) {
         expandSelectedOrder();
+    }
+}
+
+// The full view shows the selected order: a tap on a line marks it.
+function tapFullView(event) {
+    const line = tappedLine(event.target);
+    if (line !== null) {
+        toggleDoneLine(selectedIndex, line);
+    }
+}
+
+// A tap on an item's row, or on one of its modifier rows, shows the board
+// with the orders that hold the item marked.
+function tapAllDay(event) {
+    const group = event.target.closest('.all-day-group');
+    if (group) {
+        showItemHolders(group.firstElementChild.dataset.item);
     }
 }
 
@@ -53,10 +92,15 @@ function handleKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) {
         return;
     }
-    // Escape always closes the full view, whatever the station's key map.
+    // Escape always closes the full view and the all-day counts, and ends
+    // the board's marks of an item, whatever the station's key map.
     if (event.key === 'Escape' && fullView) {
         event.preventDefault();
         closeFullView();
+        return;
+    }
+    if (event.key === 'Escape' && closeAllDay()) {
+        event.preventDefault();
         return;
     }
     if (!keyMap.has(event.key)) {

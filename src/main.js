@@ -3,7 +3,7 @@
 // display state, the board, the operator's actions, the serve notices, the
 // figures). Each module says in its first lines what it owns.
 
-import { readFile, reportStation, keepServes, keptServes } from './host.js';
+import { readFile, reportStation, keepServes, keptServes, keepDoneLines, keptDoneLines } from './host.js';
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
@@ -13,6 +13,7 @@ import { listenToOperator } from './input.js';
 import { startClock } from './clock.js';
 import { startSounds } from './sounds.js';
 import { fitBoard } from './board.js';
+import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 
 // Reads the station configuration once and opens the link it names. A file
 // that cannot be read or parsed leaves the display without a link. Serve
@@ -22,7 +23,7 @@ async function connectStation() {
     let config;
     try {
         // Both host calls at once: the link waits for neither longer than it must.
-        const [text] = await Promise.all([readFile(CONFIG_PATH), takeKeptServes()]);
+        const [text] = await Promise.all([readFile(CONFIG_PATH), takeKeptServes(), takeDoneLines()]);
         config = JSON.parse(text);
     } catch (error) {
         console.error('Failed to read file:', error);
@@ -34,7 +35,10 @@ async function connectStation() {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
         return;
     }
-    await connect(applyStationConfig(config), { onOpen: sendWaitingServes, onMessage: handleMessage });
+    const url = applyStationConfig(config);
+    // A station may pin the all-day counts beside its board.
+    fitBoard();
+    await connect(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
 }
 
 async function takeKeptServes() {
@@ -45,12 +49,23 @@ async function takeKeptServes() {
     }
 }
 
+// The lines marked done before a crash, kept by the host; the server's first
+// snapshot then drops those of orders that have gone.
+async function takeDoneLines() {
+    try {
+        adoptDoneLines(await keptDoneLines());
+    } catch (error) {
+        console.error('Kept done lines not available:', error);
+    }
+}
+
 startSounds();
 fitBoard();
 // A screen whose size or mode changes re-fits the board in place.
 window.addEventListener('resize', fitBoard);
 listenToOperator();
 keepServesWith(keepServes);
+keepDoneLinesWith(keepDoneLines);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 connectStation();
 startClock();

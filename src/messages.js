@@ -1,8 +1,10 @@
 // The production server's messages, as they change the display: an init
 // snapshot replaces the board, the history and the figures; an order update
-// creates or changes one order. Each is followed by a redraw.
+// creates or changes one order. Each drops the done marks of lines that are
+// gone, and is followed by a redraw.
 
-import { applyUpdate, loadSnapshot } from './display-state.js';
+import { applyUpdate, loadSnapshot, orders } from './display-state.js';
+import { pruneDoneLines } from './done-lines.js';
 import { replaceFigures } from './figures.js';
 import { recordList, isRecord, isUsableUpdate } from './records.js';
 import { settleServes } from './serve-notices.js';
@@ -45,6 +47,7 @@ function applyInitSnapshot(snapshot, link) {
     }
     loadSnapshot(settleServes(recordList(snapshot.activeOrders), link, firstOfLink), recordList(snapshot.servedOrders));
     replaceFigures(snapshot);
+    pruneDoneLines(orders);
     render();
     updateFooter();
 }
@@ -60,6 +63,9 @@ function applyOrderUpdate(update) {
     }
     if (change === 'first') {
         playFirstOrderChime();
+    }
+    if (change === 'updated') {
+        pruneDoneLines(orders);
     }
     render();
 }

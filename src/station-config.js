@@ -1,6 +1,6 @@
 // The station configuration: where it is read from, the link it names, and
-// the station's own settings, the key map and the late threshold, which this
-// module alone sets. No DOM.
+// the station's own settings, the key map, the late threshold and where the
+// all-day counts go, which this module alone sets. No DOM.
 
 import { isRecord } from './records.js';
 
@@ -12,7 +12,7 @@ export const CARD_KEYS = 9;
 const CARD_ACTIONS = Array.from({ length: CARD_KEYS }, (_, index) => 'card' + (index + 1));
 
 // The actions a key can be mapped to in "Keys".
-export const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand'];
+export const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday'];
 
 const DEFAULT_LATE_AFTER_SECONDS = 90;
 const DEFAULT_KEYS = {
@@ -22,6 +22,7 @@ const DEFAULT_KEYS = {
     'Backspace': 'recall', '-': 'recall',
     ...Object.fromEntries(CARD_ACTIONS.map((action, index) => [String(index + 1), action])),
     '*': 'expand',
+    '/': 'allday',
 };
 
 // The key map of a station configuration's "Keys": an object replaces the
@@ -57,15 +58,30 @@ function stationLateAfterMs(seconds) {
     return seconds * 1000;
 }
 
+// "AllDay": the all-day counts open in the board's place ("toggle"), or
+// stay pinned beside the board on a page wide enough ("pinned").
+function stationAllDayPinned(allDay) {
+    if (allDay === undefined || allDay === 'toggle') {
+        return false;
+    }
+    if (allDay === 'pinned') {
+        return true;
+    }
+    console.error('AllDay is not "toggle" or "pinned"; using "toggle":', allDay);
+    return false;
+}
+
 export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
 export let server = '';                                  // the production server's address, as configured
+export let allDayPinned = false;                         // the all-day counts pinned beside the board
 
 // Takes the station's settings from a configuration object and returns the
 // URL of the link it names.
 export function applyStationConfig(config) {
     keyMap = stationKeyMap(config.Keys);
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
+    allDayPinned = stationAllDayPinned(config.AllDay);
     server = config.ServerIP;
     return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
 }

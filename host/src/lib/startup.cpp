@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_web_view.h"
-#include "kept_serves_file.h"
+#include "kept_list_file.h"
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kept_serves_file.h"
+#include "kept_list_file.h"
 #include "link_relay.h"
 
 namespace kettlebay {
@@ -41,19 +41,29 @@ CommandAnswer report_station(const nlohmann::json& args) {
 StationService::StationService(const std::string& kept_serves_file, LinkRelay* relay)
     : relay_(relay) {
   if (kept_serves_file.empty()) return;
-  kept_serves_store_.emplace(kept_serves_file, fallback_kept_serves_path());
-  kept_serves_ = kept_serves_store_->load();
+  const std::string fallback = fallback_kept_serves_path();
+  serves_.store.emplace(kKeptServes, kept_serves_file, fallback);
+  serves_.entries = serves_.store->load();
+  done_lines_.store.emplace(kKeptDoneLines, kept_beside(kept_serves_file, kKeptDoneLines),
+                            kept_beside(fallback, kKeptDoneLines));
+  done_lines_.entries = done_lines_.store->load();
 }
 
 CommandRows StationService::commands() {
   return {
       {"station.report", "station:default", report_station},
       {"station.keep_serves", "station:default",
-       [this](const nlohmann::json& args) { return keep_serves(args); }},
-      {"station.kept_serves", "station:default",
-       [this](const nlohmann::json&) -> CommandAnswer {
-         return {true, kept_serves_};
+       [this](const nlohmann::json& args) {
+         return keep(serves_, kKeptServes, "station.keep_serves", "serves", args);
        }},
+      {"station.kept_serves", "station:default",
+       [this](const nlohmann::json&) -> CommandAnswer { return {true, serves_.entries}; }},
+      {"station.keep_done_lines", "station:default",
+       [this](const nlohmann::json& args) {
+         return keep(done_lines_, kKeptDoneLines, "station.keep_done_lines", "lines", args);
+       }},
+      {"station.kept_done_lines", "station:default",
+       [this](const nlohmann::json&) -> CommandAnswer { return {true, done_lines_.entries}; }},
       {"station.link_to", "station:default",
        [this](const nlohmann::json& args) { return link_to(args); }},
       {"station.link_end_reason", "station:default",
@@ -61,16 +71,17 @@ CommandRows StationService::commands() {
   };
 }
 
-CommandAnswer StationService::keep_serves(const nlohmann::json& args) {
-  const auto serves = args.is_object() ? args.find("serves") : args.end();
-  if (!args.is_object() || serves == args.end() || !serves->is_array())
-    return failure("station.keep_serves needs a list of serves");
-  if (serves->size() > kMaxKeptServes)
-    return failure("station.keep_serves keeps at most " + std::to_string(kMaxKeptServes));
-  if (!is_serve_list(*serves)) return failure("station.keep_serves needs a list of serves");
-  if (*serves == kept_serves_) return {true, nullptr};
-  kept_serves_ = *serves;
-  if (kept_serves_store_) kept_serves_store_->save(kept_serves_);
+CommandAnswer StationService::keep(Kept& kept, const KeptList& list, const char* command,
+                                   const char* member, const nlohmann::json& args) {
+  const auto entries = args.is_object() ? args.find(member) : args.end();
+  const std::string needs = std::string(command) + " needs a list of " + member;
+  if (!args.is_object() || entries == args.end() || !entries->is_array()) return failure(needs);
+  if (entries->size() > kMaxKeptEntries)
+    return failure(std::string(command) + " keeps at most " + std::to_string(kMaxKeptEntries));
+  if (!list.valid(*entries)) return failure(needs);
+  if (*entries == kept.entries) return {true, nullptr};
+  kept.entries = *entries;
+  if (kept.store) kept.store->save(kept.entries);
   return {true, nullptr};
 }
 

@@ -10,20 +10,18 @@
 #include <string>
 
 #include "command.h"
-#include "kept_serves_file.h"
+#include "kept_list_file.h"
 
 namespace kettlebay {
 
 class LinkRelay;
 
-inline constexpr size_t kMaxKeptServes = 10000;
-
 class StationService {
  public:
   // The serves are kept in `kept_serves_file` too (none: in memory only),
   // or in its fallback while it cannot be written, and those found there
-  // are the first kept; `relay` carries the page's link (null: there is
-  // none).
+  // are the first kept; the done lines likewise, in files beside those.
+  // `relay` carries the page's link (null: there is none).
   StationService(const std::string& kept_serves_file, LinkRelay* relay);
   StationService(const StationService&) = delete;
   StationService& operator=(const StationService&) = delete;
@@ -33,8 +31,10 @@ class StationService {
   // - station.report {"text": T}: writes one line, "kettlebay: T", on
   //   standard error.
   // - station.keep_serves {"serves": [{"text": T, ...}, ...]}: keeps the
-  //   list (at most kMaxKeptServes) in place of the one kept before.
+  //   list (at most kMaxKeptEntries) in place of the one kept before.
   // - station.kept_serves: the list kept last, or an empty one.
+  // - station.keep_done_lines {"lines": [{...}, ...]} and
+  //   station.kept_done_lines: the same for the item lines marked done.
   // - station.link_to {"host": H, "port": P}: the production server the
   //   page links to, as the engine names it (the host of the link's URL);
   //   the only place the relay connects to.
@@ -43,12 +43,20 @@ class StationService {
   CommandRows commands();
 
  private:
-  CommandAnswer keep_serves(const nlohmann::json& args);
+  // A list the page keeps through the host: in memory, and on disk when
+  // the service has a file for it.
+  struct Kept {
+    std::optional<KeptListStore> store;
+    nlohmann::json entries = nlohmann::json::array();
+  };
+  // Keeps the list in `args`' member `member`, which must pass `list`'s check.
+  static CommandAnswer keep(Kept& kept, const KeptList& list, const char* command,
+                            const char* member, const nlohmann::json& args);
   CommandAnswer link_to(const nlohmann::json& args);
   CommandAnswer link_end_reason();
 
-  std::optional<KeptServesStore> kept_serves_store_;
-  nlohmann::json kept_serves_ = nlohmann::json::array();
+  Kept serves_;
+  Kept done_lines_;
   LinkRelay* relay_;
 };
 

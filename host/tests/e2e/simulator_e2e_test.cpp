@@ -172,10 +172,24 @@ TEST_F(Kitchen, ShowsABusyBoard) {
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/board.png");
 }
 
-// Whether the full view covers the board: its white item area runs across
-// the gap between the two columns of cards.
-bool full_view_shown(cairo_surface_t* shot) {
+// Whether a view in the board's place (the full view, the all-day counts)
+// covers it: its white runs across the gap between the two columns of cards.
+bool board_covered(cairo_surface_t* shot) {
   return count_pixels(shot, kWhite, 493, 80, 498, 600) > 1500;
+}
+
+TEST_F(Kitchen, TheSlashKeyOpensAndClosesTheAllDayCounts) {
+  start_simulator(order_line(0, 1, "s1", "Total") + order_line(0, 2, "s2", "Total"));
+  start_display();
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; },
+                           20000));
+  // The counts' white panel takes the board's place, over the gap between
+  // the columns of cards; the keypad's divide key opens and closes it.
+  ASSERT_FALSE(board_covered(shot_.get()));
+  x11_.press_chord(window_, {"KP_Divide"});
+  EXPECT_TRUE(screen_shows(board_covered, 5000));
+  x11_.press_chord(window_, {"slash"});
+  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !board_covered(s); }, 5000));
 }
 
 TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
@@ -196,20 +210,20 @@ TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
         marker_x = x + 10;
         marker_y = y + 4;
       }
-  ASSERT_FALSE(full_view_shown(shot_.get()));
+  ASSERT_FALSE(board_covered(shot_.get()));
 
   // A tap on the marker opens the full view of that order; no tap serves.
   x11_.click(window_, marker_x, marker_y);
-  EXPECT_TRUE(screen_shows(full_view_shown, 5000));
+  EXPECT_TRUE(screen_shows(board_covered, 5000));
   // The star key of the keypad closes it, and opens it again.
   x11_.press_chord(window_, {"KP_Multiply"});
-  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !full_view_shown(s); }, 5000));
+  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !board_covered(s); }, 5000));
   x11_.press_chord(window_, {"KP_Multiply"});
-  EXPECT_TRUE(screen_shows(full_view_shown, 5000));
+  EXPECT_TRUE(screen_shows(board_covered, 5000));
   fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/full-order.png");
   x11_.press_chord(window_, {"Escape"});
-  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !full_view_shown(s); }, 5000));
+  EXPECT_TRUE(screen_shows([](cairo_surface_t* s) { return !board_covered(s); }, 5000));
   EXPECT_EQ(count_of(simulator_->output(), printed::kServeTaken), 0) << simulator_->output();
 }
 

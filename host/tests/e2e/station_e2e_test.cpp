@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -102,6 +103,37 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   // once each, and only the third order is on the board.
   start_simulator(orders);
   expect_served_once({"w1", "w2"}, {"w3"});
+}
+
+// A line marked done is drawn in grey: its grey pixels in the first card.
+int done_grey_in_first_card(cairo_surface_t* shot) {
+  return count_pixels(shot, Pixel{0x99, 0x99, 0x99}, 15, 30, 485, 120);
+}
+
+TEST_F(Station, ALineMarkedDoneOutlivesAKilledWebProcess) {
+  start_simulator(order_line(0, 1, "d1", "Total") + order_line(0, 2, "d2", "Total"));
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_LT(done_grey_in_first_card(shot_.get()), 10);  // a few from the text's edges
+
+  // The first card is selected: a tap on its line ("2 Fries") marks it done.
+  x11_.click(window_, 60, 57);
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return done_grey_in_first_card(s) > 100; }, 5000))
+      << done_grey_in_first_card(shot_.get());
+  std::ifstream kept(station_ + "/state/kettlebay/done-lines.json");
+  const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"d1\""), std::string::npos) << text;
+
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  kill(web, SIGKILL);
+  ASSERT_TRUE(web_process_replaced(web));
+  ASSERT_TRUE(
+      eventually([&] { return count_of(simulator_->output(), printed::init(2)) == 2; }, 10000))
+      << simulator_->output();
+  // The new page draws the line done again, from the host's copy.
+  EXPECT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && done_grey_in_first_card(s) > 100; }, 10000));
 }
 
 TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSuccessorOnce) {

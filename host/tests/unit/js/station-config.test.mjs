@@ -18,7 +18,8 @@ test('the link URL names the station', () => {
 
 test('"Keys" replaces the default map whole, skipping members that name no action', () => {
     const cases = [
-        [undefined, [['Enter', 'serve'], ['*', 'expand'], ['4', 'card4']], 0],
+        [undefined, [['Enter', 'serve'], ['*', 'expand'], ['4', 'card4'], ['9', 'card9'], ['/', 'allday']], 0],
+        [{ F9: 'card9', F10: 'card10', F11: 'allday' }, [['F9', 'card9'], ['F10', undefined], ['F11', 'allday']], 1],
         [{ F1: 'serve', F2: 'next' }, [['F1', 'serve'], ['F2', 'next'], ['Enter', undefined]], 0],
         [{ F1: 'serve', F2: 'dance', F3: 7 }, [['F1', 'serve'], ['F2', undefined], ['F3', undefined]], 2],
         [{}, [['Enter', undefined]], 0],
@@ -41,6 +42,16 @@ test('"LateAfterSeconds" must be a finite number above 0, else 90 with a line on
         const result = apply({ LateAfterSeconds: seconds });
         assert.equal(config.lateAfterMs, ms, String(seconds));
         assert.equal(result.errors, errors, String(seconds));
+    }
+});
+
+test('"AllDay" pins the counts beside the board, else they open in its place', () => {
+    const cases = [[undefined, false, 0], ['toggle', false, 0], ['pinned', true, 0], ['Pinned', false, 1],
+        [true, false, 1]];
+    for (const [allDay, pinned, errors] of cases) {
+        const result = apply({ AllDay: allDay });
+        assert.equal(config.allDayPinned, pinned, String(allDay));
+        assert.equal(result.errors, errors, String(allDay));
     }
 });
 

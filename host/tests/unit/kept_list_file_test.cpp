@@ -1,7 +1,7 @@
 // The file that keeps the serves the server has not yet taken: written whole
 // and private, gone when empty, a bad one never stops the display, and one
 // that cannot be written gives way to its fallback.
-#include "kept_serves_file.h"
+#include "kept_list_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ class KeptServesFile : public ::testing::Test {
 };
 
 TEST_F(KeptServesFile, KeepsTheListPrivateAndWholeAndRemovesItWhenEmpty) {
-  KeptServesStore store(path_, fallback_);
+  KeptListStore store(kKeptServes, path_, fallback_);
   EXPECT_EQ(store.load(), json::array());  // none yet
   const json serves =
       json::parse(R"([{"text": "{\"type\":\"serve\"}", "orderId": "a", "sent": true},
@@ -40,10 +40,10 @@ TEST_F(KeptServesFile, KeepsTheListPrivateAndWholeAndRemovesItWhenEmpty) {
   struct stat info {};
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(load_kept_serves(path_), serves);
+  EXPECT_EQ(load_kept_list(kKeptServes, path_), serves);
   // Replaced, not appended to.
   store.save(json::parse(R"([{"text": "c"}])"));
-  EXPECT_EQ(KeptServesStore(path_, fallback_).load(), json::parse(R"([{"text": "c"}])"));
+  EXPECT_EQ(KeptListStore(kKeptServes, path_, fallback_).load(), json::parse(R"([{"text": "c"}])"));
   store.save(json::array());
   EXPECT_FALSE(fs::exists(path_));
   EXPECT_EQ(fs::directory_iterator(fs::path(path_).parent_path()), fs::directory_iterator());
@@ -80,9 +80,9 @@ TEST_F(KeptServesFile, AFileThatCannotBeWrittenGivesWayToTheFallbackAndSaysWhyOn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
-    KeptServesStore(path_, fallback_).save(old_list);
+    KeptListStore(kKeptServes, path_, fallback_).save(old_list);
     c.spoil(path_);
-    KeptServesStore store(path_, fallback_);
+    KeptListStore store(kKeptServes, path_, fallback_);
     ::testing::internal::CaptureStderr();
     store.save(one);
     store.save(two);
@@ -94,11 +94,11 @@ TEST_F(KeptServesFile, AFileThatCannotBeWrittenGivesWayToTheFallbackAndSaysWhyOn
     EXPECT_NE(said.find(c.reason), std::string::npos) << said;
     EXPECT_NE(said.find("keeping them in " + fallback_), std::string::npos) << said;
     // A display started again (after a crash of the main process) finds them.
-    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), two);
+    EXPECT_EQ(KeptListStore(kKeptServes, path_, fallback_).load(), two);
 
     // Emptied, the fallback says so: the older list must not come back.
     store.save(json::array());
-    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), json::array());
+    EXPECT_EQ(KeptListStore(kKeptServes, path_, fallback_).load(), json::array());
 
     // Once the file can be written again it takes the list back, with a line.
     c.mend(path_);
@@ -107,7 +107,7 @@ TEST_F(KeptServesFile, AFileThatCannotBeWrittenGivesWayToTheFallbackAndSaysWhyOn
     said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("written again"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(fallback_));
-    EXPECT_EQ(KeptServesStore(path_, fallback_).load(), one);
+    EXPECT_EQ(KeptListStore(kKeptServes, path_, fallback_).load(), one);
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(KeptServesFile, WithNoPlaceToWriteTheServesStayInMemoryAndThatIsSaid) {
   fs::create_directories(path_);  // a folder where the file should be
   fs::create_directories(fs::path(fallback_).parent_path().parent_path());
   std::ofstream(fs::path(fallback_).parent_path()) << "x";  // a file where its folder should be
-  KeptServesStore store(path_, fallback_);
+  KeptListStore store(kKeptServes, path_, fallback_);
   ::testing::internal::CaptureStderr();
   store.save(json::parse(R"([{"text": "one"}])"));
   const std::string said = ::testing::internal::GetCapturedStderr();
@@ -152,7 +152,7 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
     fs::remove_all(path_ + ".bad");
     c.make(path_);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(load_kept_serves(path_), json::array());
+    EXPECT_EQ(load_kept_list(kKeptServes, path_), json::array());
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("kettlebay: kept serves " + path_ + ": "), std::string::npos) << said;
@@ -161,8 +161,26 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
     // Aside, it is never read again: the next start finds no file.
     EXPECT_FALSE(fs::exists(path_));
     EXPECT_TRUE(fs::exists(path_ + ".bad"));
-    EXPECT_EQ(load_kept_serves(path_), json::array());
+    EXPECT_EQ(load_kept_list(kKeptServes, path_), json::array());
   }
+}
+
+TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
+  const std::string beside = kept_beside(path_, kKeptDoneLines);
+  EXPECT_EQ(beside, dir_ + "/state/kettlebay/done-lines.json");
+  const json lines = json::parse(R"([{"order": "a", "name": "Fries", "key": "k", "count": 2}])");
+  KeptListStore(kKeptDoneLines, beside, kept_beside(fallback_, kKeptDoneLines)).save(lines);
+  KeptListStore(kKeptServes, path_, fallback_).save(json::parse(R"([{"text": "s"}])"));
+  EXPECT_EQ(KeptListStore(kKeptDoneLines, beside, fallback_).load(), lines);
+  // A list of anything but objects is set aside, in the done lines' words.
+  std::ofstream(beside) << R"([{"order": "a"}, 7])";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), json::array());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("kept done lines " + beside + ": not a list of at most 10000 done lines"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(load_kept_list(kKeptServes, path_), json::parse(R"([{"text": "s"}])"));
 }
 
 }  // namespace

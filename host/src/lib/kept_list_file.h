@@ -1,0 +1,79 @@
+// Lists the page hands the host to keep on disk, so that they outlive a
+// crash of the display's main process too: the serve notices the server has
+// not yet been seen to take (a serve made while the server was away, or sent
+// on a link that died), and the item lines a cook has marked done.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace kettlebay {
+
+// The longest list kept: far above a day's serves or marks.
+inline constexpr size_t kMaxKeptEntries = 10000;
+
+// At most kMaxKeptEntries objects, each with a "text".
+bool is_serve_list(const nlohmann::json& value);
+
+// At most kMaxKeptEntries objects.
+bool is_done_line_list(const nlohmann::json& value);
+
+// What a store keeps: what its entries are, as the reports name them, its
+// file's name, and the check that a list read back must pass.
+struct KeptList {
+  const char* what;
+  const char* file_name;
+  bool (*valid)(const nlohmann::json& value);
+};
+
+inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve_list};
+inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_done_line_list};
+
+// Where the display keeps the serves: $XDG_STATE_HOME/kettlebay/serves.json
+// (~/.local/state/kettlebay/serves.json by default). Every other list is
+// kept beside them.
+std::string kept_serves_path();
+
+// The file of `list` in the folder of `serves_path`.
+std::string kept_beside(const std::string& serves_path, const KeptList& list);
+
+// The list kept in the file at `path`, or an empty list when there is none.
+// A file that cannot be read, or whose list does not pass `list`'s check, is
+// reported in one line on standard error and moved aside to `path` + ".bad",
+// so that the display starts without it.
+nlohmann::json load_kept_list(const KeptList& list, const std::string& path);
+
+// Where the serves are kept while the state folder cannot be written
+// (read-only, full, or its file replaced by a folder): $XDG_RUNTIME_DIR/
+// kettlebay/serves.json, which outlives the display's main process for as
+// long as the user's session runs.
+std::string fallback_kept_serves_path();
+
+// A kept list on disk: in `path`, or, while that cannot be written, in
+// `fallback`, whose list is then the newer one.
+class KeptListStore {
+ public:
+  KeptListStore(const KeptList& list, std::string path, std::string fallback);
+
+  // The list kept last (load_kept_list): the fallback's if it has one, else
+  // the file's.
+  nlohmann::json load();
+
+  // Replaces the kept list with `entries` at once (a reader finds the old
+  // list or the new one, never a mix), readable by its owner only; an empty
+  // list removes the file. When `path` cannot be written the list goes to
+  // the fallback instead, and standard error says once, with the system's
+  // reason, where it is kept and why; again once when `path` takes it back.
+  // Should both fail, the list stays with the running display only.
+  void save(const nlohmann::json& entries);
+
+ private:
+  // Where the list stands now; each change is said once.
+  enum class Where { kFile, kFallback, kMemory };
+  const KeptList& list_;
+  std::string path_;
+  std::string fallback_;
+  Where where_ = Where::kFile;
+};
+
+}  // namespace kettlebay

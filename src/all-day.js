@@ -1,0 +1,54 @@
+// What to make: the station's open orders counted "all day", item by item,
+// and under each item its modifier lists, the lines a cook has marked done
+// left out; and which orders still hold an item. No DOM.
+
+import { itemLines, lineModifiers } from './items.js';
+
+// A modifier list counts as one whatever order its modifiers came in.
+const MODIFIER_SEPARATOR = '||';
+
+function byCountThenName(a, b) {
+    return b.count - a.count || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+}
+
+// The lines of `order` still to make: none for a void order.
+function linesToMake(order, isDone) {
+    if (order.status === 'Void') {
+        return [];
+    }
+    return itemLines(order.items).filter(line => !isDone(order, line));
+}
+
+// The counts over `orders` (the station's open orders, board and pending),
+// as [{ name, count, modifiers: [{ name, count }] }] with the highest counts
+// first, then by name; a modifier row's name is its modifiers, sorted and
+// joined with ", ". Lines without modifiers count on their item's row only.
+// `isDone(order, line)` leaves out the lines marked done.
+export function allDayCounts(orders, isDone) {
+    const items = new Map();
+    for (const order of orders) {
+        for (const line of linesToMake(order, isDone)) {
+            let item = items.get(line.name);
+            if (!item) {
+                item = { name: line.name, count: 0, modifiers: new Map() };
+                items.set(line.name, item);
+            }
+            item.count += line.count;
+            const modifiers = lineModifiers(line);
+            if (modifiers !== null) {
+                const key = [...modifiers].sort().join(MODIFIER_SEPARATOR);
+                const row = item.modifiers.get(key) || { name: [...modifiers].sort().join(', '), count: 0 };
+                row.count += line.count;
+                item.modifiers.set(key, row);
+            }
+        }
+    }
+    return [...items.values()]
+        .map(item => ({ name: item.name, count: item.count, modifiers: [...item.modifiers.values()].sort(byCountThenName) }))
+        .sort(byCountThenName);
+}
+
+// Whether `order` still has `name` to make.
+export function holdsItem(order, name, isDone) {
+    return linesToMake(order, isDone).some(line => line.name === name);
+}
