@@ -100,6 +100,52 @@ void latency(int active, const std::string& board = "") {
   std::printf("%slatency_%d_samples %zu\n", board.c_str(), active, values.size());
 }
 
+// The all-day counts open over 100 orders of 20 lines each (30 items, most
+// with modifiers): the recount alone, and update to paint while the panel
+// shows, each update recounting and redrawing it.
+void all_day() {
+  const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap"};
+  const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy"};
+  json orders = json::array();
+  for (int n = 1; n <= 100; ++n) {
+    json items = json::object();
+    for (int line = 0; line < 20; ++line) {
+      const std::string name = std::string(menu[line % 6]) + " " + std::to_string(line / 6);
+      json entry = line % 3 ? json{{"modifiers", {modifiers[(n + line) % 5]}}} : json::object();
+      items[name] = json::array({entry});
+    }
+    json order = record(n);
+    order["items"] = items;
+    orders.push_back(order);
+  }
+  send({{"type", "init"}, {"activeOrders", orders}});
+  pump_until([] { return false; }, 500);
+  eval("document.dispatchEvent(new KeyboardEvent('keydown', {key: '/'}))");
+  pump_until([] { return false; }, 300);
+  const double recount = eval(R"(const panel = await import('/all-day-panel.js');
+      const t = performance.now();
+      for (let i = 0; i < 100; i++) panel.openCounts();
+      return (performance.now() - t) / 100;)")
+                             .get<double>();
+  std::printf("allday_100x20_recount_ms %.3f\n", recount);
+  eval("__bench.latencies = []");
+  for (int i = 0; i < 200; ++i) {
+    const int n = 1 + i % 100;
+    send({{"type", "order"},
+          {"orderId", n},
+          {"orderHash", "o" + std::to_string(n)},
+          {"items", orders[n - 1]["items"]},
+          {"orderStatus", i % 2 ? "Total" : "Paid"},
+          {"sentAt", now_ms()}});
+    pump_until([] { return false; }, 50);
+  }
+  pump_until([] { return false; }, 500);
+  const std::vector<double> values = eval("return __bench.latencies").get<std::vector<double>>();
+  std::printf("allday_100x20_latency_median_ms %.2f\n", percentile(values, 0.5));
+  std::printf("allday_100x20_latency_p99_ms %.2f\n", percentile(values, 0.99));
+  eval("document.dispatchEvent(new KeyboardEvent('keydown', {key: '/'}))");
+}
+
 void burst() {
   send({{"type", "init"}});
   pump_until([] { return false; }, 300);
@@ -159,6 +205,7 @@ int main(int argc, char** argv) {
   latency(10);
   latency(1000);
   burst();
+  all_day();
   // The same updates on a station that fills a 1920x1080 screen: six cards,
   // each drawn at 1.4 times the size.
   if (!page.fill(1920, 1080, std::nullopt, 20000)) {

@@ -26,8 +26,9 @@ function countRow(className, name, count) {
 }
 
 // Draws the panel: shown while open or `pinned`; each item row keeps its
-// item's name for a tap, and the first nine carry the card key that picks
-// them.
+// item's name for a tap. Open in the board's place, the first nine rows
+// carry the card key that picks them (pinned, the card keys keep to the
+// cards).
 export function renderAllDay(pinned) {
     const panel = document.getElementById('allDay');
     panel.replaceChildren();
@@ -49,7 +50,7 @@ export function renderAllDay(pinned) {
         const group = panel.appendChild(makeElement('div', 'all-day-group'));
         const row = group.appendChild(countRow('all-day-item', item.name, item.count));
         row.dataset.item = item.name;
-        if (position < 9) {
+        if (position < 9 && !pinned) {
             row.prepend(makeElement('span', 'all-day-key', String(position + 1)));
         }
         row.classList.toggle('held', item.name === heldItem);

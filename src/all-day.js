@@ -36,10 +36,14 @@ export function allDayCounts(orders, isDone) {
             item.count += line.count;
             const modifiers = lineModifiers(line);
             if (modifiers !== null) {
-                const key = [...modifiers].sort().join(MODIFIER_SEPARATOR);
-                const row = item.modifiers.get(key) || { name: [...modifiers].sort().join(', '), count: 0 };
+                const sorted = modifiers.sort();
+                const key = sorted.join(MODIFIER_SEPARATOR);
+                let row = item.modifiers.get(key);
+                if (!row) {
+                    row = { name: sorted.join(', '), count: 0 };
+                    item.modifiers.set(key, row);
+                }
                 row.count += line.count;
-                item.modifiers.set(key, row);
             }
         }
     }
