@@ -34,6 +34,10 @@ export function toggleLineDone(order, line) {
 // Drops the marks whose order is no longer among `orders`, or whose line is
 // gone or has grown; the host is told only of a change.
 export function pruneDoneLines(orders) {
+    // Called on every update: a station with no marks pays nothing for it.
+    if (marks.length === 0) {
+        return;
+    }
     const open = new Map(orders.map(order => [order.orderId, order]));
     const kept = marks.filter(mark => {
         const order = open.get(mark.order);
