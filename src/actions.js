@@ -20,6 +20,7 @@ import { openCounts } from './all-day-panel.js';
 const REFUSAL_FLASH_MS = 1800;
 // The board marks the orders that hold an item for this long.
 const HELD_ITEM_MS = 30000;
+let heldTimer = null;
 
 export function serveSelectedOrder() {
     const order = selectedOrder();
@@ -182,8 +183,6 @@ export function pickAllDayRow(position) {
         showItemHolders(item.name);
     }
 }
-
-let heldTimer = null;
 
 function releaseHeldItem() {
     clearTimeout(heldTimer);

@@ -1,10 +1,10 @@
 // The board: as many cards of the active orders as the page has room for,
 // the recalled card, the full view or the all-day counts in the board's
 // place when one is open, the counts pinned beside it, and the count of
-// orders waiting beyond the cards. Always rebuilt whole
-// from the display state by render(), never patched.
+// orders waiting beyond the cards. Always rebuilt whole from the display
+// state by render(), never patched.
 
-import { allDayOpen, followFullView, heldItem, orders, recalledOrder } from './display-state.js';
+import { allDayOpen, followFullView, heldItem, orders, recalledOrder, setAllDayOpen } from './display-state.js';
 import { RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
 import { renderFullView } from './full-view.js';
 import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
@@ -25,6 +25,10 @@ export let allDayBesideBoard = false;
 // orders, the selection and the timers stay as they are.
 export function fitBoard() {
     allDayBesideBoard = allDayPinned && pinnedPanelFits(innerWidth);
+    if (allDayBesideBoard) {
+        // Counts opened in the board's place now stand beside it.
+        setAllDayOpen(false);
+    }
     document.body.classList.toggle('all-day-pinned', allDayBesideBoard);
     const grid = boardGrid(allDayBesideBoard ? innerWidth - PINNED_WIDTH : innerWidth, innerHeight);
     const board = document.getElementById('ordersContainer');
