@@ -14,6 +14,9 @@ import { shownText } from './items.js';
 // redraw no more than one of a few dozen.
 const MAX_ROWS = 150;
 
+let panelShown = false;
+let noteShown = false;
+
 // The counts over the station's open orders.
 export function openCounts() {
     return allDayCounts(orders, isLineDone);
@@ -30,9 +33,14 @@ function countRow(className, name, count) {
 // carry the card key that picks them (pinned, the card keys keep to the
 // cards).
 export function renderAllDay(pinned) {
+    const shown = pinned || allDayOpen;
+    // A redraw in a flood of updates touches no part of a panel that stays hidden.
+    if (!shown && !panelShown) {
+        return;
+    }
+    panelShown = shown;
     const panel = document.getElementById('allDay');
     panel.replaceChildren();
-    const shown = pinned || allDayOpen;
     panel.style.display = shown ? 'block' : 'none';
     panel.classList.toggle('pinned', pinned);
     if (!shown) {
@@ -65,6 +73,10 @@ export function renderAllDay(pinned) {
 // Says where the orders that hold the marked item are: how many of them are
 // on the board, and how many wait beyond it.
 export function renderHeldNote(boardCards) {
+    if (heldItem === null && !noteShown) {
+        return;
+    }
+    noteShown = heldItem !== null;
     const note = document.getElementById('heldNote');
     if (heldItem === null) {
         note.style.display = 'none';

@@ -116,9 +116,9 @@ export function renderItem(line, content, itemClass, index, done = false) {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
     const text = target.appendChild(makeElement('div', done ? 'order-item-line done' : 'order-item-line',
         line.count + ' ' + shownText(line.name)));
-    if (index !== undefined) {
-        text.dataset.line = String(index);
-    }
+    // A plain property, not an attribute: a redraw in a flood of updates
+    // writes one for every line.
+    text.lineIndex = index;
     const modifiers = lineModifiers(line);
     if (modifiers !== null) {
         const list = makeElement('ul', 'modifiers');

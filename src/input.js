@@ -42,7 +42,7 @@ export function listenToOperator() {
 function tappedLine(target) {
     const modifiers = target.closest('.modifiers');
     const line = modifiers ? modifiers.previousElementSibling : target.closest('.order-item-line');
-    return line && line.dataset.line !== undefined ? Number(line.dataset.line) : null;
+    return line && line.lineIndex !== undefined ? line.lineIndex : null;
 }
 
 // A tap on a card selects its order, as its card key does; a tap on its
