@@ -4,7 +4,11 @@
 // memory of the program and every process it started at a given time after
 // exec (proportional set size, resident set size, anonymous memory), and
 // their CPU use while idle with the cards ticking, with the X server's apart
-// (what it spends drawing for them). Prints one line per figure.
+// (what it spends drawing for them). Prints one line per figure, then one
+// line per thread of the idle window: its CPU and how often it was put on a
+// core (most of those are wake-ups), each a second, from the scheduler's own
+// counts (/proc/PID/task/TID/schedstat), so that what wakes between ticks is
+// named.
 //
 //   display_bench --dir DIR [--log SIMULATOR_LOG] [--memory-at S] [--idle S]
 //                 -- PROGRAM [ARGS...]
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,6 +140,53 @@ std::string read_text(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// CPU time and times put on a core, per thread, summed by a name that says
+// which process and which thread: "host", "web", "network", "x" or the
+// process's own name, then the thread's name, "main" for the process's first
+// thread, "unnamed" for one that kept the process's name (the engine's
+// allocator starts its scavenger without a name).
+struct ThreadCounts {
+  double cpu_ns = 0, slices = 0;
+};
+
+std::string process_label(int pid, int program, int x_server, const std::string& name) {
+  if (pid == program) return "host";
+  if (pid == x_server) return "x";
+  if (name == "WebKitWebProces") return "web";
+  if (name == "WebKitNetworkPr") return "network";
+  return name;
+}
+
+std::map<std::string, ThreadCounts> thread_counts(const std::vector<int>& pids, int program,
+                                                  int x_server) {
+  std::map<std::string, ThreadCounts> counts;
+  for (int pid : pids) {
+    const std::string root = "/proc/" + std::to_string(pid);
+    std::string process_name = read_text(root + "/comm");
+    if (!process_name.empty()) process_name.pop_back();
+    const std::string process = process_label(pid, program, x_server, process_name);
+    DIR* tasks = opendir((root + "/task").c_str());
+    if (!tasks) continue;
+    while (dirent* entry = readdir(tasks)) {
+      const int tid = std::atoi(entry->d_name);
+      if (tid <= 0) continue;
+      const std::string task = root + "/task/" + entry->d_name;
+      std::string name = read_text(task + "/comm");
+      if (!name.empty()) name.pop_back();
+      if (tid == pid) name = "main";
+      else if (name == process_name) name = "unnamed";
+      std::istringstream schedstat(read_text(task + "/schedstat"));
+      double run_ns = 0, wait_ns = 0, slices = 0;
+      if (!(schedstat >> run_ns >> wait_ns >> slices)) continue;
+      ThreadCounts& sum = counts[process + "/" + name];
+      sum.cpu_ns += run_ns;
+      sum.slices += slices;
+    }
+    closedir(tasks);
+  }
+  return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,9 +231,13 @@ int main(int argc, char** argv) {
   const std::vector<int> tree = process_tree(program.pid());
   const Memory memory = memory_kib(tree);
   const int x_server = x_server_pid();
+  std::vector<int> measured = tree;
+  if (x_server) measured.push_back(x_server);
+  const auto threads_before = thread_counts(measured, program.pid(), x_server);
   const long ticks_before = cpu_ticks(tree), x_before = x_server ? cpu_ticks({x_server}) : 0;
   std::this_thread::sleep_for(std::chrono::seconds(idle_s));
   const long ticks_after = cpu_ticks(process_tree(program.pid()));
+  const auto threads_after = thread_counts(measured, program.pid(), x_server);
   const long x_after = x_server ? cpu_ticks({x_server}) : 0;
   const auto percent = [&](long ticks) {
     return idle_s > 0 ? 100.0 * ticks / sysconf(_SC_CLK_TCK) / idle_s : 0;
@@ -195,5 +251,15 @@ int main(int argc, char** argv) {
       "processes %zu\n",
       first_card, link_open, memory.pss / 1024.0, memory.rss / 1024.0, memory.anonymous / 1024.0,
       cpu_percent, x_percent, cpu_percent + x_percent, tree.size());
+  // Threads that ran in the window, with milliseconds of CPU and times on a
+  // core, each a second.
+  for (const auto& [name, after] : threads_after) {
+    const auto before = threads_before.find(name);
+    const ThreadCounts start = before == threads_before.end() ? ThreadCounts{} : before->second;
+    const double slices = (after.slices - start.slices) / idle_s;
+    if (slices > 0)
+      std::printf("thread %s %.3f %.2f\n", name.c_str(), (after.cpu_ns - start.cpu_ns) / 1e6 / idle_s,
+                  slices);
+  }
   return 0;
 }
