@@ -23,6 +23,10 @@ namespace {
 constexpr int kRoundTrips = 2000;
 constexpr int kRounds = 5;
 constexpr size_t kFrame = 64;  // about a serve notice
+// The relay passes nothing on until the engine's opening handshake is whole,
+// and reads the server's answer before its frames: each link opens with
+// these headers, which the echo server sends back as its answer.
+constexpr char kOpening[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n\r\n";
 
 int tcp_socket() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -98,10 +102,17 @@ int connect_through_relay(int relay_port, int echo_port) {
   return fd;
 }
 
-// Microseconds of each round trip on `fd`.
+bool open_link(int fd) {
+  char back[sizeof kOpening - 1];
+  return fd >= 0 && send(fd, kOpening, sizeof back, 0) == sizeof back &&
+         read_exactly(fd, back, sizeof back);
+}
+
+// Microseconds of each round trip on `fd`: binary frames, unmasked as a
+// server's are, so that the relay reads the echo as frames from a server.
 std::vector<double> round_trips(int fd) {
   std::vector<double> times;
-  char frame[kFrame] = {}, back[kFrame];
+  char frame[kFrame] = {static_cast<char>(0x82), static_cast<char>(kFrame - 2)}, back[kFrame];
   for (int i = 0; i < kRoundTrips; ++i) {
     const auto start = std::chrono::steady_clock::now();
     send(fd, frame, sizeof frame, 0);
@@ -136,7 +147,7 @@ int main() {
     for (int round = 0; round < kRounds && ok; ++round) {
       const int straight = connect_to(echo_port);
       const int through = connect_through_relay(relay->port(), echo_port);
-      ok = straight >= 0 && through >= 0;
+      ok = open_link(straight) && open_link(through);
       if (ok) {
         const auto a = round_trips(straight), b = round_trips(through);
         direct.insert(direct.end(), a.begin(), a.end());
