@@ -162,7 +162,7 @@ int main() {
   client.join();
   g_main_loop_unref(loop);
   if (!ok) {
-    std::fprintf(stderr, "the relay refused the echo server\n");
+    std::fprintf(stderr, "no link to the echo server, straight or through the relay\n");
     return 1;
   }
   std::printf("round_trips_each %zu\n", direct.size());
