@@ -100,19 +100,26 @@ function openLink() {
     };
 }
 
-// A network that comes back is used at once: the waiting try goes now. The
-// delay stays as it was, so a server that keeps failing is not hammered by
-// a network that keeps changing.
+// A network that comes back is used at once: the waiting try goes now, and
+// a try still connecting is given up for a fresh one, since its connection
+// may wait seconds on the kernel's next attempt to reach a server that was
+// out of reach when it started. An open link is left alone. The delay stays
+// as it was, so a server that keeps failing is not hammered by a network
+// that keeps changing.
 export function onNetworkChanged() {
     clearTimeout(networkQuietTimer);
     networkQuietTimer = setTimeout(() => {
         networkQuietTimer = null;
-        if (retryTimer === null) {
-            return;
+        if (retryTimer !== null) {
+            clearTimeout(retryTimer);
+            retryTimer = null;
+            openLink();
+        } else if (socket !== null && socket.readyState === WebSocket.CONNECTING) {
+            // Replaced first: its close then starts no retries of its own.
+            const stale = socket;
+            openLink();
+            stale.close();
         }
-        clearTimeout(retryTimer);
-        retryTimer = null;
-        openLink();
     }, NETWORK_QUIET_MS);
 }
 

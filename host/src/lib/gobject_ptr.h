@@ -55,4 +55,12 @@ using SoupHeadersPtr = OwnedPtr<SoupMessageHeaders, soup_message_headers_unref>;
 using UserScriptPtr = OwnedPtr<WebKitUserScript, webkit_user_script_unref>;
 using ProxySettingsPtr = OwnedPtr<WebKitNetworkProxySettings, webkit_network_proxy_settings_free>;
 
+// A source attached to a main context: dropping it takes it off the context
+// too, so its callback never runs after its owner is gone.
+inline void detach_source(GSource* source) {
+  g_source_destroy(source);
+  g_source_unref(source);
+}
+using AttachedSourcePtr = OwnedPtr<GSource, detach_source>;
+
 }  // namespace kettlebay

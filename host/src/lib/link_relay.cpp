@@ -46,6 +46,11 @@ struct LinkRelay::Connection {
   size_t filled = 0;
   bool greeted = false;
   guint deadline = 0;
+  // While the server is being reached: the engine's side, watched for its
+  // end. The engine drops a try it gave up (the page starts a fresh one when
+  // the network comes back), and the connection to the server goes with it
+  // rather than waiting on the kernel's next attempt.
+  AttachedSourcePtr client_watch;
   // Once linked: the operations running (the two directions); the engine's
   // handshake on its way; and what the server sends, copied to the engine
   // through a buffer of its own.
@@ -154,10 +159,27 @@ struct LinkRelay::Connection {
     auto destination = adopt(g_network_address_new(request.host.c_str(), request.port));
     g_socket_client_connect_async(relay->client_.get(), G_SOCKET_CONNECTABLE(destination.get()),
                                   cancellable.get(), on_connected, this);
+    watch_client();
+  }
+
+  // A client says nothing more until it is answered, so anything the engine's
+  // side shows before then is its end (or a client that is no SOCKS client).
+  void watch_client() {
+    client_watch.reset(g_socket_create_source(
+        g_socket_connection_get_socket(client.get()),
+        static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr));
+    g_source_set_callback(client_watch.get(), G_SOURCE_FUNC(on_client_gone), this, nullptr);
+    g_source_attach(client_watch.get(), nullptr);
+  }
+
+  static gboolean on_client_gone(GSocket*, GIOCondition, gpointer self) {
+    g_cancellable_cancel(static_cast<Connection*>(self)->cancellable.get());
+    return G_SOURCE_REMOVE;
   }
 
   static void on_connected(GObject* client, GAsyncResult* result, gpointer self) {
     auto* connection = static_cast<Connection*>(self);
+    connection->client_watch.reset();
     GError* raw_error = nullptr;
     connection->upstream =
         adopt(g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, &raw_error));

@@ -63,6 +63,14 @@ class Cable {
   // The display's end loses its carrier, as when its cable is pulled.
   bool unplug() { return in_server("ip link set " + server_end_ + " down"); }
   bool plug_in() { return in_server("ip link set " + server_end_ + " up"); }
+  // Whether the display has a connection to the server that is still being
+  // tried and has been sent again at least `retries` times: the kernel's
+  // next attempt is then seconds away (1, 2, 4 s … after the last).
+  bool display_is_connecting(int retries) const {
+    return in_display("ss -Htno state syn-sent dst " + std::string(kServerAddress) +
+                      " | grep -qE 'timer:\\(on,[^,]*,([" + std::to_string(retries) +
+                      "-9]|[1-9][0-9])\\)'");
+  }
 
   static constexpr const char* kDisplayAddress = "10.213.0.1";
   static constexpr const char* kServerAddress = "10.213.0.2";
@@ -167,11 +175,13 @@ TEST_F(DeadLink, APulledCableShowsOfflineAndItsReturnIsUsedAtOnce) {
   const double off = seconds_until(offline, pulled, kOfflineWithinMs);
   std::printf("cable pulled: offline after %.1f s\n", off);
 
-  // Out long enough for the backoff to have grown well past 5 s.
-  std::this_thread::sleep_for(std::chrono::seconds(40));
+  // Plugged back while a try is connecting, the worst moment: the try waits
+  // on the kernel's next attempt, seconds away.
+  ASSERT_TRUE(eventually([&] { return cable_->display_is_connecting(2); }, 60000))
+      << display_->output();
   const auto plugged = Clock::now();
   ASSERT_TRUE(cable_->plug_in());
-  const double on = seconds_until(online, plugged, 5000);
+  const double on = seconds_until(online, plugged, 2000);
   std::printf("cable back: online after %.1f s\n", on);
 }
 

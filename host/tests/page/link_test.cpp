@@ -1,7 +1,15 @@
 // The production-server link in the real page, against a WebSocket server on
 // 127.0.0.1: snapshots, order updates, serve notices, and the link's recovery.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "linked_page.h"
 
@@ -343,6 +351,76 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
   EXPECT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
+}
+
+// A server host out of reach: a listener whose queue is full, so that a
+// connection to it waits in SYN-SENT on the kernel's next attempt, as one to
+// a server behind a pulled cable does.
+class UnreachableServer {
+ public:
+  UnreachableServer() : listener_(socket(AF_INET, SOCK_STREAM, 0)), queued_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    listen(listener_, 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // With a backlog of none, one connection fills the queue.
+    connect(queued_, reinterpret_cast<sockaddr*>(&address), length);
+  }
+  ~UnreachableServer() {
+    close(queued_);
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+  // The local ports of this machine's connections still trying to reach it.
+  std::set<int> connecting() const {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    std::set<int> ports;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      if (state == "02" && std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) == port_)
+        ports.insert(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+    }
+    return ports;
+  }
+
+ private:
+  int listener_, queued_;
+  int port_ = 0;
+};
+
+TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
+  UnreachableServer server;
+  writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                     std::to_string(server.port()) + "}");
+  useControlledClock(kLocalNoon);
+  loadPage();
+  ASSERT_TRUE(waitUntil([&] { return server.connecting().size() == 1; }));
+  const std::set<int> first = server.connecting();
+  ASSERT_EQ(eval("return socket.readyState"), 0);
+
+  eval("dispatchEvent(new Event('kettlebay-network-changed'))");
+  tick(300);
+  ASSERT_TRUE(waitForPage("__observed.linksOpened.length === 2"));
+  EXPECT_EQ(eval("return socket.readyState"), 0);
+  // The first try's connection to the server went with it; the fresh try
+  // has one of its own.
+  std::set<int> now;
+  EXPECT_TRUE(waitUntil([&] {
+    now = server.connecting();
+    return now.size() == 1 && now != first;
+  })) << now.size() << " connections trying";
+  // The try given up starts no retries of its own.
+  tick(5000);
+  EXPECT_EQ(eval("return __observed.linksOpened.length"), 2);
 }
 
 TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
