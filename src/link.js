@@ -55,7 +55,12 @@ export async function connect(url, linkHandlers) {
 // 30 s, spread a little so that the displays of a kitchen do not all come
 // back at once. The delay starts over only once a link has stayed open a
 // while: a server that drops every link at once is not hammered.
-function openLink() {
+// `replacing` is set for a try that replaced one still connecting when the
+// network came back: such a try may still fail on what the machine began
+// before the network's return (a lookup of the server's hardware address,
+// given up a moment later, fails every connection that waited on it), so
+// one that cannot connect goes again at once, once.
+function openLink(replacing = false) {
     const link = new WebSocket(linkUrl);
     socket = link;
     let steadyTimer = null;
@@ -89,6 +94,10 @@ function openLink() {
             return;
         }
         reportLinkEnd(opened, timedOut, event);
+        if (replacing && !opened && !timedOut) {
+            openLink();
+            return;
+        }
         // Always tried again: a server restarted in the middle of service
         // finds its displays back without a cook touching them.
         const spread = 0.8 + Math.random() * 0.4;
@@ -117,7 +126,7 @@ export function onNetworkChanged() {
         } else if (socket !== null && socket.readyState === WebSocket.CONNECTING) {
             // Replaced first: its close then starts no retries of its own.
             const stale = socket;
-            openLink();
+            openLink(true);
             stale.close();
         }
     }, NETWORK_QUIET_MS);

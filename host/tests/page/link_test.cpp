@@ -358,7 +358,10 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
 // a server behind a pulled cable does.
 class UnreachableServer {
  public:
-  UnreachableServer() : listener_(socket(AF_INET, SOCK_STREAM, 0)), queued_(socket(AF_INET, SOCK_STREAM, 0)) {
+  // Close-on-exec: a web process started meanwhile must not hold the port.
+  UnreachableServer()
+      : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        queued_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -370,11 +373,17 @@ class UnreachableServer {
     // With a backlog of none, one connection fills the queue.
     connect(queued_, reinterpret_cast<sockaddr*>(&address), length);
   }
-  ~UnreachableServer() {
+  ~UnreachableServer() { refuse(); }
+  int port() const { return port_; }
+
+  // Gone: a connection still trying is refused at its next attempt, a new
+  // one at once.
+  void refuse() {
+    if (listener_ < 0) return;
     close(queued_);
     close(listener_);
+    listener_ = queued_ = -1;
   }
-  int port() const { return port_; }
 
   // The local ports of this machine's connections still trying to reach it.
   std::set<int> connecting() const {
@@ -421,6 +430,14 @@ TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
   // The try given up starts no retries of its own.
   tick(5000);
   EXPECT_EQ(eval("return __observed.linksOpened.length"), 2);
+
+  // The fresh try cannot connect: it goes again at once, once; then the
+  // delay holds as before.
+  server.refuse();
+  ASSERT_TRUE(waitForPage("__observed.linksOpened.length === 3"));
+  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  const double again = eval("return __observed.linksOpened.at(-1)").get<double>();
+  EXPECT_GE(nextLinks(1)[0] - again, 1000 * 0.8);
 }
 
 TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
