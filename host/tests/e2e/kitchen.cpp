@@ -13,6 +13,7 @@
 
 #include "eventually.h"
 #include "printed_lines.h"
+#include "test_paths.h"
 
 namespace kettlebay::testing {
 namespace {

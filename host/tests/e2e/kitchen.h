@@ -11,6 +11,7 @@
 
 #include "process.h"
 #include "screen.h"
+#include "test_paths.h"
 #include "x11_window.h"
 
 namespace kettlebay::testing {

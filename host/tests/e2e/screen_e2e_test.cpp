@@ -14,6 +14,7 @@
 #include "eventually.h"
 #include "kitchen.h"
 #include "printed_lines.h"
+#include "test_paths.h"
 #include "virtual_screen.h"
 
 namespace kettlebay::testing {
@@ -150,32 +151,34 @@ struct KioskCase {
 
 void PrintTo(const KioskCase& kiosk, std::ostream* out) { *out << kiosk.name; }
 
-constexpr char kKioskUser[] = "kettlebay-kiosk-test";
-
 class KioskCompositor : public ScreenStation, public ::testing::WithParamInterface<KioskCase> {
  protected:
+  // A user of this test run's own: runs side by side never remove each
+  // other's.
+  const std::string kiosk_user_ = "kettlebay-kiosk-" + std::to_string(getpid());
+
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "not root: cannot make a user for the kiosk compositor";
     ScreenStation::SetUp();
-    ASSERT_EQ(std::system((std::string("id -u ") + kKioskUser + " >/dev/null 2>&1 || useradd "
-                           "--system --no-create-home --shell /usr/sbin/nologin " + kKioskUser)
+    ASSERT_EQ(std::system(("id -u " + kiosk_user_ + " >/dev/null 2>&1 || useradd "
+                           "--system --no-create-home --shell /usr/sbin/nologin " + kiosk_user_)
                               .c_str()),
               0);
     set_up_station(GetParam().screen);
     std::filesystem::create_directories(station_ + "/kiosk-runtime");
     std::filesystem::permissions(station_ + "/kiosk-runtime", std::filesystem::perms::owner_all);
-    ASSERT_EQ(std::system(("chown -R " + std::string(kKioskUser) + " " + station_).c_str()), 0);
+    ASSERT_EQ(std::system(("chown -R " + kiosk_user_ + " " + station_).c_str()), 0);
   }
   void TearDown() override {
     if (geteuid() != 0) return;
     ScreenStation::TearDown();
-    std::system((std::string("userdel ") + kKioskUser + " >/dev/null 2>&1").c_str());
+    std::system(("userdel " + kiosk_user_ + " >/dev/null 2>&1").c_str());
   }
 
   // `command` as the kiosk's user, in its session's environment.
   std::vector<std::string> as_kiosk_user(const std::vector<std::string>& command) {
     std::vector<std::string> argv = {
-        "/usr/sbin/runuser", "-u", kKioskUser, "--", "/usr/bin/env",
+        "/usr/sbin/runuser", "-u", kiosk_user_, "--", "/usr/bin/env",
         "HOME=" + station_, "XDG_RUNTIME_DIR=" + station_ + "/kiosk-runtime",
         "XDG_STATE_HOME=" + station_ + "/state", "DBUS_SESSION_BUS_ADDRESS=disabled:",
         "WAYLAND_DISPLAY=wayland-0", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",

@@ -15,6 +15,7 @@
 #include "eventually.h"
 #include "kitchen.h"
 #include "printed_lines.h"
+#include "test_paths.h"
 
 namespace kettlebay::testing {
 namespace {

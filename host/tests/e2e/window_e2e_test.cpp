@@ -12,6 +12,7 @@
 #include "eventually.h"
 #include "process.h"
 #include "screen.h"
+#include "test_paths.h"
 #include "x11_window.h"
 
 namespace kettlebay::testing {

@@ -48,7 +48,9 @@ TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
   EXPECT_TRUE(waitUntil(
       [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] == "playing"; }));
   EXPECT_EQ(soundsPlayed()[0]["file"], "/denied.mp3");
-  EXPECT_EQ(soundsPlayed()[0]["volume"], 0.2);
+  // The engine may hand back the volume as its media pipeline holds it, a
+  // single-precision figure.
+  EXPECT_NEAR(soundsPlayed()[0]["volume"].get<double>(), 0.2, 1e-6);
 
   // A second refusal while the sound plays starts it from the beginning again.
   pump(150);

@@ -85,19 +85,19 @@ TEST_F(Figures, HourRolloverClosesTheBucketAtTheFirstRecordOfANewHour) {
   EXPECT_EQ(eval("return avgTimes.textContent"), "0 / 3");
 
   // A void serve in a new hour with an empty bucket only moves the hour.
-  tick(60 * 60 * 1000);
+  jump(60 * 60 * 1000);
   eval("recordServiceTime()");
   EXPECT_EQ(figures(), json({json::array(), {2500}, 11}));
 
   // Three hours without a record: one entry for the old bucket, none for the gap.
   eval("recordServiceTime(6000)");
-  tick(3 * 60 * 60 * 1000);
+  jump(3 * 60 * 60 * 1000);
   eval("recordServiceTime(2000)");
   EXPECT_EQ(figures(), json({json::array(), {2500, 4000}, 14}));
 
   // The same hour on the next day is no change of hour.
   eval("recordServiceTime(1000)");
-  tick(24 * 60 * 60 * 1000);
+  jump(24 * 60 * 60 * 1000);
   eval("recordServiceTime(3000)");
   EXPECT_EQ(figures(), json({{1000, 3000}, {2500, 4000}, 14}));
 }
@@ -113,7 +113,7 @@ TEST_F(Figures, ClockShowsLocalTimeWithTwoDigitFields) {
   tick(1000);
   EXPECT_EQ(eval("return clock.textContent"), "09:05:04");
   // Across midnight.
-  tick((14 * 3600 + 54 * 60 + 55) * 1000);
+  jump((14 * 3600 + 54 * 60 + 55) * 1000);
   EXPECT_EQ(eval("return clock.textContent"), "23:59:59");
   tick(1000);
   EXPECT_EQ(eval("return clock.textContent"), "00:00:00");

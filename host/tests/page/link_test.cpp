@@ -160,7 +160,9 @@ TEST_F(Link, FirstOrderOnAnEmptyBoardChimesAndIsSelected) {
       [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] != "started"; }));
   json sounds = soundsPlayed();
   EXPECT_EQ(sounds[0]["file"], "/firstitem.mp3");
-  EXPECT_EQ(sounds[0]["volume"], 0.2);
+  // The engine may hand back the volume as its media pipeline holds it, a
+  // single-precision figure.
+  EXPECT_NEAR(sounds[0]["volume"].get<double>(), 0.2, 1e-6);
   EXPECT_EQ(sounds[0]["state"], "playing");
 
   // Serve both: the selection ends at -1, and the next arrival chimes again.

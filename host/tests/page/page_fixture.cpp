@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "gobject_ptr.h"
+#include "test_paths.h"
 #include "user_script.h"
 
 namespace kettlebay::testing {
@@ -46,6 +47,8 @@ void PageTest::useControlledClock(const std::string& startExpression) {
 }
 
 void PageTest::tick(int64_t ms) { eval("__clock.tick(" + std::to_string(ms) + ")"); }
+
+void PageTest::jump(int64_t ms) { eval("__clock.jump(" + std::to_string(ms) + ")"); }
 
 bool PageTest::tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms) {
   for (int ticked = 0; !condition(); ticked += step_ms) {

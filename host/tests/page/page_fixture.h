@@ -55,6 +55,12 @@ class PageTest : public ::testing::Test {
   // Moves the controlled clock forward, running every timer that falls due.
   void tick(int64_t ms);
 
+  // Moves the controlled clock forward as a machine that slept sees it: a
+  // timer that falls due runs once, not once for each time it would have.
+  // For hours of the page's time, which ticked second by second cost
+  // seconds of the web process's.
+  void jump(int64_t ms);
+
   // Moves the controlled clock on by `step_ms` at a time until `condition`
   // holds; false if it still does not after `limit_ms` of the page's time.
   // A condition that waits on something outside the page pumps the loop.

@@ -1,13 +1,18 @@
-// Entry point of the page tests: they need the toolkit and a display.
+// Entry point of the page tests: they need the toolkit and a display, an X
+// server of their own, so that runs side by side (shards under ctest -j)
+// never share a screen.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
+#include "virtual_screen.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "page tests need a display (run them under xvfb-run)\n");
+  const auto screen = kettlebay::testing::run_on_own_screen(1280, 1024);
+  if (!screen || !gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "page tests: no X server of their own (Xvfb) started\n");
     return 1;
   }
   return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "page_fixture.h"
+#include "test_paths.h"
 #include "ws_test_server.h"
 
 namespace kettlebay::testing {

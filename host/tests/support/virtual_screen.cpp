@@ -1,6 +1,8 @@
 #include "virtual_screen.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "x11_window.h"
@@ -20,13 +22,15 @@ VirtualScreen::VirtualScreen(Server server, int width, int height) : kind_(serve
       "/");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    // The number is the output's first line, before any message of the server.
-    const std::string output = server_->output();
-    const size_t end = output.find('\n');
-    if (end != std::string::npos && end > 0 &&
-        output.find_first_not_of("0123456789") == end) {
-      name_ = ":" + output.substr(0, end);
-      return;
+    // The number is a line of its own. The server's messages share the
+    // output and can come first: one that finds a lower number taken says so.
+    std::istringstream lines(server_->output());
+    std::string line;
+    while (std::getline(lines, line) && !lines.eof()) {
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+        name_ = ":" + line;
+        return;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -34,11 +38,20 @@ VirtualScreen::VirtualScreen(Server server, int width, int height) : kind_(serve
 
 bool VirtualScreen::change_size(int width, int height) {
   if (kind_ != Server::kXephyr) return false;
+  // Its title names the first display number it tried, not always the one it
+  // took; the test's display holds no other Xephyr.
   X11 outer;
-  const auto window = outer.wait_for_window("Xephyr on " + name_ + ".", 5000);
+  const auto window = outer.wait_for_window("Xephyr on ", 5000);
   if (!window) return false;
   outer.resize(*window, width, height);
   return true;
+}
+
+std::unique_ptr<VirtualScreen> run_on_own_screen(int width, int height) {
+  auto screen = std::make_unique<VirtualScreen>(VirtualScreen::Server::kXvfb, width, height);
+  if (screen->name().empty()) return nullptr;
+  setenv("DISPLAY", screen->name().c_str(), 1);
+  return screen;
 }
 
 }  // namespace kettlebay::testing

@@ -32,4 +32,9 @@ class VirtualScreen {
   std::string name_;
 };
 
+// Starts an Xvfb of `width` × `height` and makes it this process's display
+// ($DISPLAY), so that test programs run side by side never share a screen,
+// its focus or its pointer. Null when no server starts.
+std::unique_ptr<VirtualScreen> run_on_own_screen(int width, int height);
+
 }  // namespace kettlebay::testing

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "test_paths.h"
+
 namespace kettlebay {
 namespace {
 
