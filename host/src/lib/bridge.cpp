@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_origin.h"
 #include "commands.h"
@@ -19,6 +20,9 @@ namespace kettlebay {
 namespace {
 
 constexpr const char* kChannel = "kettlebay";
+// Where the bridge script holds the window's token; replaced before the
+// script is added.
+constexpr std::string_view kTokenPlaceholder = "@TOKEN@";
 
 // The token lives only in this closure. The message channel exists in every
 // frame, cross-origin ones included, and the engine does not say which frame
@@ -115,7 +119,7 @@ bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink ope
   if (!token) return false;
   auto* bridge = new Bridge(view, config, *std::move(token), kept_serves_file, open_link);
   std::string script = kBridgeScript;
-  script.replace(script.find("@TOKEN@"), 7, bridge->token);
+  script.replace(script.find(kTokenPlaceholder), kTokenPlaceholder.size(), bridge->token);
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,

@@ -9,7 +9,7 @@
 
 #include "gobject_ptr.h"
 #include "read_file.h"
-#include "station_service.h"
+#include "report_line.h"
 
 namespace kettlebay {
 namespace {
@@ -76,13 +76,13 @@ std::string fallback_kept_serves_path() {
 
 nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return nlohmann::json::array();
-  const CommandAnswer read = read_text_file(path);
+  const TextFile file = read_text_file(path);
   std::string problem;
   nlohmann::json entries;
-  if (!read.ok) {
-    problem = read.value.get<std::string>();
+  if (!file.text) {
+    problem = file.error;
   } else {
-    entries = nlohmann::json::parse(read.value.get<std::string>(), nullptr, false);
+    entries = nlohmann::json::parse(*file.text, nullptr, false);
     if (entries.is_discarded())
       problem = "not JSON";
     else if (!list.valid(entries))

@@ -168,7 +168,6 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   gtk_window_set_keep_below(GTK_WINDOW(window), w.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), w.skip_taskbar);
   if (w.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
-  if (!w.fullscreen) report_unheld_size(view, w);
   if (w.fullscreen) {
     cover_monitor(GTK_WINDOW(window));
     // A screen plugged in, rotated or given another mode: the window covers
@@ -178,6 +177,8 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
                             G_CONNECT_SWAPPED);
     g_signal_connect_object(screen, "size-changed", G_CALLBACK(cover_monitor), window,
                             G_CONNECT_SWAPPED);
+  } else {
+    report_unheld_size(view, w);
   }
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
   set_icon_later(window, config.icon_png);

@@ -30,8 +30,10 @@ class FileDescriptor {
   int fd_;
 };
 
-CommandAnswer os_failure(int error) {
-  return failure(std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")");
+TextFile unread(std::string why) { return {std::nullopt, std::move(why)}; }
+
+TextFile os_failure(int error) {
+  return unread(std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")");
 }
 
 }  // namespace
@@ -64,12 +66,14 @@ CommandAnswer read_file_command(const nlohmann::json& args) {
   if (!path->is_string())
     return failure(std::string(kArgsPrefix) + "invalid type: " + describe_json_type(*path) +
                    ", expected a string");
-  return read_text_file(path->get<std::string>());
+  TextFile file = read_text_file(path->get<std::string>());
+  if (!file.text) return failure(std::move(file.error));
+  return {true, std::move(*file.text)};
 }
 
-CommandAnswer read_text_file(const std::string& path) {
+TextFile read_text_file(const std::string& path) {
   if (path.find('\0') != std::string::npos)
-    return failure("file name contained an unexpected NUL byte");
+    return unread("file name contained an unexpected NUL byte");
   // Non-blocking, so that a FIFO without a writer cannot hold the window's
   // event loop; regular files read the same either way.
   const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -77,13 +81,13 @@ CommandAnswer read_text_file(const std::string& path) {
   struct stat info;
   if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<uint64_t>(info.st_size) > kReadFileLimit)
-    return failure(kTooLarge);
+    return unread(kTooLarge);
 
   // A device or a file that keeps growing is read only up to the limit.
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    if (bytes.size() > kReadFileLimit) return failure(kTooLarge);
+    if (bytes.size() > kReadFileLimit) return unread(kTooLarge);
     const ssize_t count = read(fd.get(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return os_failure(errno);
@@ -91,8 +95,8 @@ CommandAnswer read_text_file(const std::string& path) {
     bytes.append(buffer, static_cast<size_t>(count));
   }
 
-  if (!is_valid_utf8(bytes)) return failure("stream did not contain valid UTF-8");
-  return {true, std::move(bytes)};
+  if (!is_valid_utf8(bytes)) return unread("stream did not contain valid UTF-8");
+  return {std::move(bytes), {}};
 }
 
 }  // namespace kettlebay

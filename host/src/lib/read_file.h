@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "command.h"
@@ -21,8 +22,14 @@ CommandAnswer read_file_command(const nlohmann::json& args);
 // and far below what would strain the host.
 inline constexpr uint64_t kReadFileLimit = 16 * 1024 * 1024;
 
+// A file's whole text, or why it could not be read.
+struct TextFile {
+  std::optional<std::string> text;
+  std::string error;  // as read_file's caller sees it, when there is no text
+};
+
 // Reads the file at `path` whole, as UTF-8 text; a file or device that holds
 // more than kReadFileLimit bytes is refused.
-CommandAnswer read_text_file(const std::string& path);
+TextFile read_text_file(const std::string& path);
 
 }  // namespace kettlebay

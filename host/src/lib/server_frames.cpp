@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utf8.h"
+
 namespace kettlebay {
 namespace {
 
@@ -85,8 +87,8 @@ bool ServerFrames::take_header_byte(uint8_t byte) {
   return true;
 }
 
-// UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing above
-// U+10FFFF; a sequence may run on into the message's next frame.
+// UTF-8 as utf8_lead() has it; a sequence may run on into the message's
+// next frame.
 void ServerFrames::take_payload(std::string_view bytes) {
   if (!checking_text_) return;
   for (const char c : bytes) {
@@ -101,21 +103,14 @@ void ServerFrames::take_payload(std::string_view bytes) {
       utf8_high_ = 0xbf;
       continue;
     }
-    if (byte < 0x80) continue;
-    if (byte >= 0xc2 && byte <= 0xdf) {
-      utf8_needed_ = 1;
-    } else if (byte >= 0xe0 && byte <= 0xef) {
-      utf8_needed_ = 2;
-      if (byte == 0xe0) utf8_low_ = 0xa0;
-      if (byte == 0xed) utf8_high_ = 0x9f;
-    } else if (byte >= 0xf0 && byte <= 0xf4) {
-      utf8_needed_ = 3;
-      if (byte == 0xf0) utf8_low_ = 0x90;
-      if (byte == 0xf4) utf8_high_ = 0x8f;
-    } else {
+    const Utf8Lead lead = utf8_lead(byte);
+    if (!lead.valid) {
       fail("the server sent a text frame that is not UTF-8");
       return;
     }
+    utf8_needed_ = lead.follow;
+    utf8_low_ = lead.low;
+    utf8_high_ = lead.high;
   }
 }
 

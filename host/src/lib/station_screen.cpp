@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "read_file.h"
-#include "station_service.h"
+#include "report_line.h"
 
 namespace kettlebay {
 
@@ -38,10 +38,10 @@ StationScreen parse_station_screen(const std::string& text, std::vector<std::str
 }
 
 StationScreen read_station_screen(const std::string& path) {
-  const CommandAnswer file = read_text_file(path);
-  if (!file.ok || !file.value.is_string()) return {};
+  const TextFile file = read_text_file(path);
+  if (!file.text) return {};
   std::vector<std::string> problems;
-  const StationScreen screen = parse_station_screen(file.value.get<std::string>(), &problems);
+  const StationScreen screen = parse_station_screen(*file.text, &problems);
   for (const std::string& problem : problems)
     std::fprintf(stderr, "%s\n", report_line("station configuration " + path + ": " + problem).c_str());
   return screen;

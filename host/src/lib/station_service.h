@@ -60,8 +60,4 @@ class StationService {
   LinkRelay* relay_;
 };
 
-// The report as one line of the journal: control characters (a server's
-// close reason may hold line breaks) become spaces, and a long text is cut.
-std::string report_line(const std::string& text);
-
 }  // namespace kettlebay

@@ -8,28 +8,14 @@ namespace {
 // to replace (at least 1) when the sequence is invalid.
 size_t utf8_sequence(std::string_view s, size_t i, size_t* invalid) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
+  const Utf8Lead lead = utf8_lead(byte(i));
   *invalid = 1;
-  if (b0 < 0x80) return 1;
-  size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) lo = 0xA0;  // overlong
-    if (b0 == 0xED) hi = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) lo = 0x90;  // overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
+  if (!lead.valid) return 0;
+  const size_t length = static_cast<size_t>(lead.follow) + 1;
   for (size_t k = 1; k < length; ++k) {
     if (i + k >= s.size()) return 0;
     const unsigned char b = byte(i + k);
-    const bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+    const bool ok = k == 1 ? (b >= lead.low && b <= lead.high) : (b >= 0x80 && b <= 0xBF);
     if (!ok) return 0;
     *invalid = k + 1;
   }

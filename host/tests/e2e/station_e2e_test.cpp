@@ -45,15 +45,21 @@ class Station : public Kitchen {
     return screen_shows(
         [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, timeout_ms);
   }
-  // Whether the display has started a web process in place of `web`.
-  bool web_process_replaced(pid_t web) {
+  // Kills the web process of `host` (the display's main process) and waits
+  // until the display has started another; false when there was none to
+  // kill or no other within 5 s.
+  bool kill_web_process_and_wait(pid_t host) {
+    const pid_t web = child_named(host, "WebKitWebProces");
+    if (web <= 0) return false;
+    kill(web, SIGKILL);
     return eventually(
         [&] {
-          const pid_t next = child_named(display_->pid(), "WebKitWebProces");
+          const pid_t next = child_named(host, "WebKitWebProces");
           return next > 0 && next != web;
         },
         5000);
   }
+  bool kill_web_process_and_wait() { return kill_web_process_and_wait(display_->pid()); }
   // Whether the supervisor has started a display other than `host`, whose
   // window is then the one the test watches.
   bool display_came_back(pid_t host) {
@@ -78,11 +84,8 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   ASSERT_TRUE(board_with_cards(20000));
 
   // Killed with the server there: the same window shows the board again.
-  pid_t web = child_named(display_->pid(), "WebKitWebProces");
-  ASSERT_GT(web, 0);
-  auto killed = Clock::now();
-  kill(web, SIGKILL);
-  ASSERT_TRUE(web_process_replaced(web));
+  const auto killed = Clock::now();
+  ASSERT_TRUE(kill_web_process_and_wait());
   // The new page links again and draws the server's board.
   ASSERT_TRUE(
       eventually([&] { return count_of(simulator_->output(), printed::init(3)) == 2; }, 10000))
@@ -94,10 +97,7 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
 
   // The server goes; two serves wait for it; then the web process dies.
   serve_two_with_the_server_gone();
-  web = child_named(display_->pid(), "WebKitWebProces");
-  kill(web, SIGKILL);
-  ASSERT_TRUE(
-      eventually([&] { return child_named(display_->pid(), "WebKitWebProces") != web; }, 5000));
+  ASSERT_TRUE(kill_web_process_and_wait());
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
   // The server comes back with the three orders: the two serves reach it
@@ -125,10 +125,7 @@ TEST_F(Station, ALineMarkedDoneOutlivesAKilledWebProcess) {
   const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"d1\""), std::string::npos) << text;
 
-  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
-  ASSERT_GT(web, 0);
-  kill(web, SIGKILL);
-  ASSERT_TRUE(web_process_replaced(web));
+  ASSERT_TRUE(kill_web_process_and_wait());
   ASSERT_TRUE(
       eventually([&] { return count_of(simulator_->output(), printed::init(2)) == 2; }, 10000))
       << simulator_->output();
@@ -144,9 +141,7 @@ TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSu
   ASSERT_TRUE(board_with_cards(20000));
   serve_one_left_unread();
   // The page that sent it dies, then the server.
-  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
-  kill(web, SIGKILL);
-  ASSERT_TRUE(web_process_replaced(web));
+  ASSERT_TRUE(kill_web_process_and_wait());
   simulator_->signal(SIGKILL);
   simulator_->wait_exit(5000);
 
@@ -231,22 +226,16 @@ TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItB
   const pid_t host = child_named(display_->pid(), "kettlebay");
   ASSERT_GT(host, 0);
   // Three crashes in a minute are each answered with a fresh page...
-  for (int crash = 1; crash <= 4; ++crash) {
+  for (int crash = 1; crash <= 3; ++crash) {
     SCOPED_TRACE(crash);
-    const pid_t web = child_named(host, "WebKitWebProces");
-    ASSERT_GT(web, 0);
-    kill(web, SIGKILL);
-    if (crash == 4) break;
-    ASSERT_TRUE(eventually(
-        [&] {
-          const pid_t next = child_named(host, "WebKitWebProces");
-          return next > 0 && next != web;
-        },
-        5000));
+    ASSERT_TRUE(kill_web_process_and_wait(host));
     ASSERT_TRUE(eventually(
         [&] { return count_of(simulator_->output(), printed::init(1)) == crash + 1; }, 10000))
         << simulator_->output();
   }
+  const pid_t web = child_named(host, "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  kill(web, SIGKILL);
   // ...the fourth ends the display with its failure status, and the
   // supervisor starts a new one.
   ASSERT_TRUE(eventually(

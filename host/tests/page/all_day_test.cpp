@@ -93,7 +93,7 @@ TEST_F(AllDay, ATapOnARowMarksExactlyTheCardsThatHoldItForHalfAMinute) {
   snapshot(kFiveOrders + std::string(", rec('e', 6, {Fries: [['large']]})"));
   // Fries: on cards a and d... d is the fifth order, beyond the board with e.
   run("press('/'); await frame();"
-      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.dataset.item === 'Fries'));"
+      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.querySelector('.all-day-name').textContent === 'Fries'));"
       "await frame();");
   EXPECT_EQ(run("return [shown('allDay'), held(), heldNote.textContent]"),
             json::parse(R"([false, [true, false, false, false],
@@ -170,7 +170,7 @@ TEST_F(AllDay, PinnedBesideAWideBoardTheBoardStaysAndASecondTapClearsTheMarks) {
             last.right <= panel.left, panel.right <= innerWidth, rows()[0]])"),
             json::parse(R"([true, true, 4, true, true, ["Burger", 3]])"));
   const std::string tapShake =
-      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.dataset.item === 'Shake'));"
+      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.querySelector('.all-day-name').textContent === 'Shake'));"
       "await frame();";
   EXPECT_EQ(run(tapShake + "return [shown('allDay'), shown('ordersContainer'), held()]"),
             json::parse("[true, true, [false, true, false, true]]"));

@@ -176,10 +176,13 @@ TEST_F(FullView, TapsSelectAndOpenButNeverServe) {
   run("tap(ordersContainer.children[1].querySelector('.more-lines')); await frame();");
   EXPECT_EQ(run("return [selectedIndex, fullView.orderId, lineTexts()]"),
             json({1, "p2", allLines(2, 40)}));
-  // Taps on the view itself do nothing.
+  // A tap on a line of the view marks it done; one on its footer does
+  // nothing; neither serves nor closes the view.
   run("tap(view().querySelector('.order-item-line')); tap(view().querySelector('.order-footer'));"
       "await frame();");
-  EXPECT_EQ(run("return [orders.length, fullView.orderId]"), json({3, "p2"}));
+  EXPECT_EQ(run("return [orders.length, fullView.orderId, "
+                "[...view().querySelectorAll('.order-item-line.done')].map(l => l.textContent)]"),
+            json({3, "p2", {allLines(2, 40)[0]}}));
   pump(200);
   EXPECT_TRUE(received().empty());
 }

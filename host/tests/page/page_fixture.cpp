@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "gobject_ptr.h"
 #include "test_paths.h"
@@ -69,18 +71,25 @@ cairo_surface_t* PageTest::snapshot() {
   struct Result {
     bool done = false;
     cairo_surface_t* surface = nullptr;
-  } result;
+    ~Result() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+  };
+  // Shared with the callback, which may land after the wait has given up.
+  auto result = std::make_shared<Result>();
   webkit_web_view_get_snapshot(
       view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* view, GAsyncResult* res, gpointer data) {
-        auto* result = static_cast<Result*>(data);
-        result->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
-        result->done = true;
+        const std::unique_ptr<std::shared_ptr<Result>> held(
+            static_cast<std::shared_ptr<Result>*>(data));
+        (*held)->surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        (*held)->done = true;
       },
-      &result);
-  while (!result.done) g_main_context_iteration(nullptr, TRUE);
-  EXPECT_NE(result.surface, nullptr) << "no snapshot";
-  return result.surface;
+      new std::shared_ptr<Result>(result));
+  EXPECT_TRUE(waitUntil([&] { return result->done; }, 15000)) << "no snapshot within 15 s";
+  EXPECT_NE(result->surface, nullptr) << "no snapshot";
+  return std::exchange(result->surface, nullptr);
 }
 
 cairo_surface_t* PageTest::onScreen() {

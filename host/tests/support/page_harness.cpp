@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "app_web_view.h"
@@ -35,32 +36,36 @@ ScriptResult run_script(WebKitWebView* view, const std::string& body, int timeou
     bool done = false;
     std::string error;
     std::string json = "null";
-  } pending;
+  };
+  // Shared with the callback, which may land after a timeout has given up
+  // on it: the last of the two to let go frees it.
+  auto pending = std::make_shared<Pending>();
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* res, gpointer data) {
-        auto* pending = static_cast<Pending*>(data);
+        const std::unique_ptr<std::shared_ptr<Pending>> held(
+            static_cast<std::shared_ptr<Pending>*>(data));
+        Pending& pending = **held;
         GError* error = nullptr;
         auto value = adopt(webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(view), res, &error));
         if (error) {
-          pending->error = error->message;
+          pending.error = error->message;
           g_error_free(error);
         } else if (value && !jsc_value_is_undefined(value.get())) {
           GCharPtr json(jsc_value_to_json(value.get(), 0));
-          if (json) pending->json = json.get();
+          if (json) pending.json = json.get();
         }
-        pending->done = true;
+        pending.done = true;
       },
-      &pending);
+      new std::shared_ptr<Pending>(pending));
   ScriptResult result;
-  if (!pump_until([&] { return pending.done; }, timeout_ms)) {
+  if (!pump_until([&] { return pending->done; }, timeout_ms)) {
     result.timed_out = true;
-    // The callback still refers to `pending`; let it land before returning.
-    while (!pending.done) g_main_context_iteration(nullptr, TRUE);
+    return result;
   }
-  result.error = pending.error;
-  if (result.error.empty()) result.value = nlohmann::json::parse(pending.json);
+  result.error = pending->error;
+  if (result.error.empty()) result.value = nlohmann::json::parse(pending->json);
   return result;
 }
 

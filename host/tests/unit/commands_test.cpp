@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "opener.h"
+#include "report_line.h"
 #include "station_service.h"
 #include "utf8.h"
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "temp_dir.h"
+
 namespace kettlebay {
 namespace {
 
@@ -19,15 +21,10 @@ using nlohmann::json;
 
 class KeptServesFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kettlebay-kept-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    dir_ = dir;
-    path_ = dir_ + "/state/kettlebay/serves.json";
-    fallback_ = dir_ + "/runtime/kettlebay/serves.json";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_, path_, fallback_;
+  TempDir temp_;
+  const std::string dir_ = temp_.path();
+  const std::string path_ = dir_ + "/state/kettlebay/serves.json";
+  const std::string fallback_ = dir_ + "/runtime/kettlebay/serves.json";
 };
 
 TEST_F(KeptServesFile, KeepsTheListPrivateAndWholeAndRemovesItWhenEmpty) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_dir.h"
+
 namespace kettlebay {
 namespace {
 
@@ -18,18 +20,13 @@ constexpr const char* kPrefix = "invalid args `path` for command `read_file`: ";
 
 class ReadFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/kettlebay-read-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    dir_ = dir;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string dir_;
+  TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(ReadFile, RejectsArgumentsWithoutATextPath) {
@@ -111,7 +108,9 @@ TEST_F(ReadFile, ReportsPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   const std::string secret = write("secret", "x");
   chmod(secret.c_str(), 0);
-  EXPECT_EQ(read_text_file(secret).value, "Permission denied (os error 13)");
+  const TextFile file = read_text_file(secret);
+  EXPECT_FALSE(file.text);
+  EXPECT_EQ(file.error, "Permission denied (os error 13)");
 }
 
 TEST_F(ReadFile, ResolvesARelativePathAgainstTheWorkingDirectory) {

@@ -61,7 +61,7 @@ test('a later snapshot on the link a serve went out on is the server\'s word on 
     const link = fakeLink();
     notices.settleServes([], link, true);
     notices.addServe(order('h1'), link);
-    const active = notices.settleServes([order('h1')], link, false);
+    const active = notices.settleServes([order('h1')], link, true);
     assert.deepEqual(pendingIds(), []);
     assert.deepEqual(active.map(o => o.orderId), ['h1'], 'the server still lists it: it is shown again');
     assert.deepEqual(link.sent, ['h1'], 'nothing goes out twice on one link');
