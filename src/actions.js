@@ -1,21 +1,22 @@
 // The operator's actions, whichever button, key or tap asks for them: Serve,
-// Next and its reverse, a card's own key, the full view, and Recall. Each
-// changes the display state through its own functions and redraws.
+// Next and its reverse, a card's own key, the full view, Recall, a line
+// marked done, and the all-day counts with the orders that hold an item.
+// Each changes the display state through its own functions and redraws.
 
 import {
-    allDayOpen, closeFullView as closeFullViewState, endRecall, fullView, heldItem, holdItem, openFullView, orders,
-    recalledOrder, ordersHistory, recallLastServed, selectedIndex, selectedOrder, selectOrder, serveSelected,
-    setAllDayOpen, turnFullViewPage,
+    allDayBesideBoard, allDayOpen, boardCards, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
+    holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, selectedIndex, selectedOrder,
+    selectOrder, serveSelected, setAllDayOpen, setBoardLayout, turnFullViewPage,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
-import { allDayBesideBoard, boardCards, render } from './board.js';
+import { layOutBoard, render } from './board.js';
 import { playRefusal } from './sounds.js';
 import { itemLines } from './items.js';
 import { pruneDoneLines, toggleLineDone } from './done-lines.js';
-import { openCounts } from './all-day-panel.js';
+import { openCounts } from './all-day.js';
 
 const REFUSAL_FLASH_MS = 1800;
 // The board marks the orders that hold an item for this long.
@@ -40,6 +41,7 @@ export function serveSelectedOrder() {
 
 // The server is told of a serve on the link if it is open; it is kept until
 // the server is seen to have it in any case.
+// Exported for the tests; the page itself uses it only here.
 export function sendServeNotice(order) {
     addServe(order, openLinkNow());
 }
@@ -74,14 +76,65 @@ export function selectPreviousOrder() {
 
 // Selects the order on the board's card at `position` (from 0).
 export function selectCard(position) {
-    if (recalledOrder || position >= Math.min(orders.length, boardCards)) {
+    if (!isCardOnBoard(position)) {
         return;
     }
     select(position);
 }
 
+// A card key: picks the item row of its number while the all-day counts are
+// open in the board's place, as a tap on the row does; else selects the
+// card of its number.
+export function pressCardKey(position) {
+    if (allDayOpen) {
+        pickAllDayRow(position);
+    } else {
+        selectCard(position);
+    }
+}
+
+// A tap on the board's card at `position`: selects its order, as its card
+// key does; on an item line of the order already selected (`line`, its
+// place in itemLines()), marks the line done, or not done; on its "+N more"
+// (`onMarker`), opens the full view of it. A tap on another card only
+// selects it, so that a brush of the hand marks nothing on another ticket.
+// No tap serves: a wet hand brushing the screen must not take an order off
+// the board. One redraw, and none for a tap that changes nothing.
+export function tapCard(position, line, onMarker) {
+    if (!isCardOnBoard(position)) {
+        return;
+    }
+    if (position !== selectedIndex) {
+        selectOrder(position);
+        if (onMarker && !fullView) {
+            openFullViewOfSelected();
+        }
+    } else if (line !== null) {
+        if (!markLine(position, line)) {
+            return;
+        }
+    } else if (onMarker && !fullView) {
+        openFullViewOfSelected();
+    } else {
+        return;
+    }
+    render();
+}
+
+function isCardOnBoard(position) {
+    return !recalledOrder && position < Math.min(orders.length, boardCards);
+}
+
 function select(index) {
     selectOrder(index);
+    render();
+}
+
+// Fits the board to the page's size now and redraws it, since the cards'
+// cuts and the full view's pages follow their size; the orders, the
+// selection and the timers stay as they are.
+export function fitBoard() {
+    setBoardLayout(layOutBoard());
     render();
 }
 
@@ -99,9 +152,13 @@ export function expandSelectedOrder() {
     if (recalledOrder || !selectedOrder()) {
         return;
     }
+    openFullViewOfSelected();
+    render();
+}
+
+function openFullViewOfSelected() {
     setAllDayOpen(false);
     openFullView();
-    render();
 }
 
 export function closeFullView() {
@@ -126,13 +183,20 @@ export function toggleRecall() {
 // Marks the line at `lineIndex` of itemLines() of the order at `index` done,
 // or not done when it is.
 export function toggleDoneLine(index, lineIndex) {
+    if (markLine(index, lineIndex)) {
+        render();
+    }
+}
+
+// The same without the redraw; false when there is no such line.
+function markLine(index, lineIndex) {
     const order = orders[index];
     const line = order && itemLines(order.items)[lineIndex];
     if (!line) {
-        return;
+        return false;
     }
     toggleLineDone(order, line);
-    render();
+    return true;
 }
 
 // Opens the all-day counts in the board's place, or closes them; pinned
@@ -162,7 +226,7 @@ export function closeAllDay() {
 
 // Shows the board with every card whose order holds `name` marked, for
 // half a minute; on a pinned panel, the same item again ends the marks.
-export function showItemHolders(name) {
+function showItemHolders(name) {
     const again = heldItem === name;
     releaseHeldItem();
     if (!(allDayBesideBoard && again)) {
@@ -176,7 +240,8 @@ export function showItemHolders(name) {
     render();
 }
 
-// The item row at `position` of the open counts, as a tap on it.
+// The item row at `position` of the counts, open or pinned, by its card key
+// or a tap.
 export function pickAllDayRow(position) {
     const item = openCounts()[position];
     if (item) {

@@ -4,10 +4,11 @@
 // while it shows, never patched.
 
 import { allDayOpen, heldItem, orders } from './display-state.js';
-import { allDayCounts, holdsItem } from './all-day.js';
+import { holdsItem, openCounts } from './all-day.js';
 import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { shownText } from './items.js';
+import { CARD_KEYS } from './station-config.js';
 
 // Rows drawn at most, item and modifier rows together: far more than the
 // panel shows, so that a station of thousands of distinct items costs a
@@ -17,21 +18,16 @@ const MAX_ROWS = 150;
 let panelShown = false;
 let noteShown = false;
 
-// The counts over the station's open orders.
-export function openCounts() {
-    return allDayCounts(orders, isLineDone);
-}
-
 function countRow(className, name, count) {
     const row = makeElement('div', className);
     row.append(makeElement('span', 'all-day-name', shownText(name)), makeElement('span', 'all-day-count', String(count)));
     return row;
 }
 
-// Draws the panel: shown while open or `pinned`; each item row keeps its
-// item's name for a tap. Open in the board's place, the first nine rows
-// carry the card key that picks them (pinned, the card keys keep to the
-// cards).
+// Draws the panel: shown while open or `pinned`, each item with its
+// modifier rows in a group, the groups in the order of openCounts(), where a
+// tap finds its item. Open in the board's place, the first rows carry the
+// card key that picks them (pinned, the card keys keep to the cards).
 export function renderAllDay(pinned) {
     const shown = pinned || allDayOpen;
     // A redraw in a flood of updates touches no part of a panel that stays hidden.
@@ -57,8 +53,7 @@ export function renderAllDay(pinned) {
         // An item stays with its modifier rows, in one column.
         const group = panel.appendChild(makeElement('div', 'all-day-group'));
         const row = group.appendChild(countRow('all-day-item', item.name, item.count));
-        row.dataset.item = item.name;
-        if (position < 9 && !pinned) {
+        if (position < CARD_KEYS && !pinned) {
             row.prepend(makeElement('span', 'all-day-key', String(position + 1)));
         }
         row.classList.toggle('held', item.name === heldItem);

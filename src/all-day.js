@@ -2,10 +2,9 @@
 // and under each item its modifier lists, the lines a cook has marked done
 // left out; and which orders still hold an item. No DOM.
 
-import { itemLines, lineModifiers } from './items.js';
-
-// A modifier list counts as one whatever order its modifiers came in.
-const MODIFIER_SEPARATOR = '||';
+import { orders } from './display-state.js';
+import { isLineDone } from './done-lines.js';
+import { MODIFIER_SEPARATOR, itemLines, lineModifiers } from './items.js';
 
 function byCountThenName(a, b) {
     return b.count - a.count || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
@@ -24,6 +23,7 @@ function linesToMake(order, isDone) {
 // first, then by name; a modifier row's name is its modifiers, sorted and
 // joined with ", ". Lines without modifiers count on their item's row only.
 // `isDone(order, line)` leaves out the lines marked done.
+// Exported for the tests; the page itself uses it only here.
 export function allDayCounts(orders, isDone) {
     const items = new Map();
     for (const order of orders) {
@@ -50,6 +50,11 @@ export function allDayCounts(orders, isDone) {
     return [...items.values()]
         .map(item => ({ name: item.name, count: item.count, modifiers: [...item.modifiers.values()].sort(byCountThenName) }))
         .sort(byCountThenName);
+}
+
+// The counts over the station's open orders now.
+export function openCounts() {
+    return allDayCounts(orders, isLineDone);
 }
 
 // Whether `order` still has `name` to make.

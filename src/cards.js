@@ -19,7 +19,7 @@ const RECALLED_FOOTER_COLOUR = '#9370DB';
 const LATE_FOOTER_COLOUR = 'red';
 
 // Class names of a card's parts: a board card, or the recalled card.
-export const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
+const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
 export const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
 // The full view is a board card whose lines flow in columns, each line kept
 // with its modifiers.
@@ -33,6 +33,7 @@ const MAX_CARD_LINES = 60;
 // The refreshers of the cards on screen, run by the tick once a second. A
 // redraw drops them all before it builds new cards: a card that left the
 // screen is never refreshed again.
+// Exported for the tests; the page itself uses it only here.
 export let cardRefreshers = [];
 
 export function dropCardRefreshers() {
@@ -45,13 +46,15 @@ export function refreshCards() {
     return cardRefreshers.every(refresh => refresh());
 }
 
-// Builds the card of `order`; `position` is its place in `orders`, or
-// undefined for the recalled card, which is never marked as selected.
-// `shown` picks the lines of itemLines() that it holds, at most
-// MAX_CARD_LINES from the first by default; the card's item area records
-// how many it leaves out (`data-unbuilt`). `all` is itemLines() of the
-// order, for a caller that has it already.
-export function renderOrder(order, position, parts = BOARD_CARD, shown = null, all = itemLines(order.items)) {
+// Builds the card of `order`. Its options:
+// - position: its place in `orders`; none for the recalled card, which is
+//   never marked as selected;
+// - parts: the class names of its parts (BOARD_CARD by default);
+// - shown: [from, to), the lines of itemLines() that it holds, at most
+//   MAX_CARD_LINES from the first by default; the card's item area records
+//   how many it leaves out (`data-unbuilt`);
+// - lines: itemLines() of the order, for a caller that has it already.
+export function renderOrder(order, { position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items) } = {}) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
 

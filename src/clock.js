@@ -26,6 +26,7 @@ function scheduleTick() {
     setTimeout(tickEverySecond, 1000 - Date.now() % 1000);
 }
 
+// Exported for the tests; the page itself uses it only here.
 export function updateSystemClock() {
     const now = new Date();
     const twoDigits = value => String(value).padStart(2, '0');

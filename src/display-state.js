@@ -1,8 +1,8 @@
 // The display state: the active orders in board order, the selection, the
 // recalled order, the order shown whole, the all-day counts shown and the
-// item marked on the board, and the served history. This module
-// alone assigns them; every other module reads them through these live
-// bindings, or calls the functions below. No DOM.
+// item marked on the board, the served history, and the board's layout.
+// This module alone assigns them; every other module reads them through
+// these live bindings, or calls the functions below. No DOM.
 
 import { markRecalled, markServed, newOrderRecord, pauseOrderTimer, updateOrderRecord } from './records.js';
 
@@ -17,25 +17,34 @@ export let ordersHistory = [];      // served records, oldest first
 // it), and the item whose orders the board marks, or null.
 export let allDayOpen = false;
 export let heldItem = null;
+// The board's layout for the page's size: how many cards it shows (four on
+// the 1024×768 page it was drawn for), and whether the all-day counts stand
+// beside it (the station pins them, and the page is wide enough).
+export let boardCards = 4;
+export let allDayBesideBoard = false;
 
 // Served records kept: enough for Recall and for telling a late "Paid" of a
 // served order from a new order over a whole day of service, without the
 // history growing for as long as the link stays up.
 const MAX_HISTORY = 3000;
 
+// Exported for the tests; the page itself uses it only here.
 export function replaceOrders(list) {
     orders = list;
 }
 
+// Exported for the tests; the page itself uses it only here.
 export function replaceHistory(list) {
     ordersHistory = list.slice(-MAX_HISTORY);
 }
 
-// A snapshot replaces the board and the history, and selects the first card.
+// A snapshot replaces the board and the history, and selects the first card
+// (the full view's order, while it is open).
 export function loadSnapshot(active, served) {
     replaceOrders(active);
     replaceHistory(served);
     selectedIndex = 0;
+    followFullView();
 }
 
 // Applies an order update: 'ignored' for a late "Paid" of an order served
@@ -46,16 +55,19 @@ export function applyUpdate(update) {
         return 'ignored';
     }
     const existing = orders.find(order => order.orderId === update.orderHash);
+    let change;
     if (existing) {
         updateOrderRecord(existing, update);
-        return 'updated';
+        change = 'updated';
+    } else {
+        orders.push(newOrderRecord(update));
+        change = orders.length === 1 ? 'first' : 'added';
+        if (change === 'first') {
+            selectedIndex = 0;
+        }
     }
-    orders.push(newOrderRecord(update));
-    if (orders.length === 1) {
-        selectedIndex = 0;
-        return 'first';
-    }
-    return 'added';
+    followFullView();
+    return change;
 }
 
 // A full view that is open follows the selection, from its first page.
@@ -81,9 +93,11 @@ export function serveSelected() {
     }
     orders.splice(selectedIndex, 1);
     selectedIndex = Math.min(selectedIndex, orders.length - 1);
+    followFullView();
     return order;
 }
 
+// Exported for the tests; the page itself uses it only here.
 export function lastServedOrder() {
     for (let i = ordersHistory.length - 1; i >= 0; i--) {
         if (ordersHistory[i].served === true) {
@@ -94,6 +108,7 @@ export function lastServedOrder() {
 }
 
 // Shows `order` on the recalled card; null shows none.
+// Exported for the tests; the page itself uses it only here.
 export function showRecalled(order) {
     recalledOrder = order;
 }
@@ -141,7 +156,19 @@ export function holdItem(name) {
     heldItem = name;
 }
 
-// How many pages the full view's order takes, once its lines are laid out.
+// Takes the board's layout for the page's size now ({ cards, allDayBeside }).
+// Counts opened in the board's place now stand beside it.
+export function setBoardLayout(layout) {
+    boardCards = layout.cards;
+    allDayBesideBoard = layout.allDayBeside;
+    if (allDayBesideBoard) {
+        allDayOpen = false;
+    }
+}
+
+// How many pages the full view's order takes, once its lines are laid out:
+// the one piece of the display state that the drawing writes back, since
+// only the laid-out lines tell.
 export function setFullViewPages(pages) {
     fullView.pages = pages;
     fullView.page = Math.min(fullView.page, pages - 1);

@@ -2,6 +2,7 @@
 // hour, the mean of each closed hour, and which hour is current. This module
 // alone changes them. No DOM.
 
+// Exported for the tests, as are the two below; the page itself uses them only here.
 export let servedTimesThisHour = [];    // service times (ms) recorded in currentHour
 export let hourlyAverages = [];         // mean service time (ms) of each closed hour
 export let currentHour = new Date().getHours();

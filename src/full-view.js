@@ -18,7 +18,7 @@ export function renderFullView() {
     }
     const order = orders[selectedIndex];
     const lines = itemLines(order.items);
-    const card = renderOrder(order, selectedIndex, FULL_CARD, [0, 0], lines);
+    const card = renderOrder(order, { position: selectedIndex, parts: FULL_CARD, shown: [0, 0], lines });
     const footer = card.lastElementChild;
     const pageLabel = footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
     box.appendChild(card);

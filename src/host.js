@@ -34,21 +34,21 @@ export function linkEndReason() {
         () => null);
 }
 
-// A copy the host refuses leaves the serves in this page only: said on the
-// console, since a crash now would lose them.
-export function keepServes(serves) {
-    invoke('station.keep_serves', { serves }).catch(error => console.error('Serves not kept by the host:', error));
+// A list the host keeps a copy of, so that a page started again after a
+// crash finds it: keep(list) hands the host the list as it stands now, and
+// kept() gives the copy the host kept for a page before this one. A copy
+// the host refuses leaves the list in this page only: said on the console,
+// since a crash now would lose it.
+function hostCopy(name, member, what) {
+    return {
+        keep: list => {
+            invoke('station.keep_' + name, { [member]: list }).catch(error => console.error(what + ' not kept by the host:', error));
+        },
+        kept: () => invoke('station.kept_' + name, {}),
+    };
 }
 
-export function keptServes() {
-    return invoke('station.kept_serves', {});
-}
-
-// The item lines marked done, kept beside the serves.
-export function keepDoneLines(lines) {
-    invoke('station.keep_done_lines', { lines }).catch(error => console.error('Done lines not kept by the host:', error));
-}
-
-export function keptDoneLines() {
-    return invoke('station.kept_done_lines', {});
-}
+// The serves the server has not yet been seen to take, and the item lines
+// marked done, kept beside them.
+export const hostServes = hostCopy('serves', 'serves', 'Serves');
+export const hostDoneLines = hostCopy('done_lines', 'lines', 'Done lines');

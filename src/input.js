@@ -2,11 +2,11 @@
 // the board, the full view and the all-day counts, and the keys of a
 // keyboard, keypad or bump bar, each turned into its action.
 
-import { allDayOpen, fullView, recalledOrder, selectedIndex } from './display-state.js';
+import { fullView, selectedIndex } from './display-state.js';
 import { CARD_KEYS, keyMap } from './station-config.js';
 import {
-    closeAllDay, closeFullView, expandSelectedOrder, pickAllDayRow, selectCard, selectNextOrder, selectPreviousOrder,
-    serveSelectedOrder, showItemHolders, toggleAllDay, toggleDoneLine, toggleRecall,
+    closeAllDay, closeFullView, expandSelectedOrder, pickAllDayRow, pressCardKey, selectNextOrder,
+    selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine, toggleRecall,
 } from './actions.js';
 
 // What each action of the station's key map runs. A bump bar or keypad
@@ -20,17 +20,15 @@ const KEY_ACTIONS = {
     expand: expandSelectedOrder,
     allday: toggleAllDay,
 };
-// While the all-day counts are open in the board's place, a card key picks
-// the item row of its number instead, as a tap on the row does.
 for (let card = 1; card <= CARD_KEYS; card++) {
-    KEY_ACTIONS['card' + card] = () => (allDayOpen ? pickAllDayRow(card - 1) : selectCard(card - 1));
+    KEY_ACTIONS['card' + card] = () => pressCardKey(card - 1);
 }
 
 export function listenToOperator() {
     document.getElementById('serveBtn').addEventListener('click', serveSelectedOrder);
     document.getElementById('nextBtn').addEventListener('click', selectNextOrder);
     document.getElementById('recallBtn').addEventListener('click', toggleRecall);
-    document.getElementById('ordersContainer').addEventListener('click', tapCard);
+    document.getElementById('ordersContainer').addEventListener('click', tapBoard);
     document.getElementById('fullOrder').addEventListener('click', tapFullView);
     document.getElementById('allDay').addEventListener('click', tapAllDay);
     document.getElementById('allDayBtn').addEventListener('click', toggleAllDay);
@@ -45,26 +43,15 @@ function tappedLine(target) {
     return line && line.lineIndex !== undefined ? line.lineIndex : null;
 }
 
-// A tap on a card selects its order, as its card key does; a tap on its
-// "+N more" opens the full view of it; a tap on an item line of the card
-// already selected marks the line done, or not done. A tap on another card
-// only selects it, so that a brush of the hand marks nothing on another
-// ticket. No tap serves: a wet hand brushing the screen must not take an
-// order off the board.
-function tapCard(event) {
+// A tap on a card: which card, and whether on an item line or on its
+// "+N more" (tapCard in actions.js says what each does).
+function tapBoard(event) {
     const card = event.target.closest('.order-card');
     if (!card) {
         return;
     }
     const position = Array.prototype.indexOf.call(card.parentNode.children, card);
-    const line = position === selectedIndex && !recalledOrder ? tappedLine(event.target) : null;
-    const onMarker = event.target.closest('.more-lines') !== null;
-    selectCard(position);
-    if (line !== null) {
-        toggleDoneLine(position, line);
-    } else if (onMarker && !fullView) {
-        expandSelectedOrder();
-    }
+    tapCard(position, tappedLine(event.target), event.target.closest('.more-lines') !== null);
 }
 
 // The full view shows the selected order: a tap on a line marks it.
@@ -75,12 +62,12 @@ function tapFullView(event) {
     }
 }
 
-// A tap on an item's row, or on one of its modifier rows, shows the board
-// with the orders that hold the item marked.
+// A tap on an item's row, or on one of its modifier rows, picks the item by
+// its row's place, as its card key does.
 function tapAllDay(event) {
     const group = event.target.closest('.all-day-group');
     if (group) {
-        showItemHolders(group.firstElementChild.dataset.item);
+        pickAllDayRow(Array.prototype.indexOf.call(group.parentNode.getElementsByClassName('all-day-group'), group));
     }
 }
 

@@ -3,7 +3,9 @@
 // server. No DOM.
 
 const NO_MODIFIERS = '__NO_MODIFIERS__';
-const MODIFIER_SEPARATOR = '||';
+// Joins an item's modifiers into one key: a list counts as one whatever
+// order its modifiers came in, once sorted.
+export const MODIFIER_SEPARATOR = '||';
 // Longer texts from the server are cut on the card: a card shows far less,
 // and laying out megabytes of text would hold up every redraw.
 const MAX_SHOWN_TEXT = 200;

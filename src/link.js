@@ -144,6 +144,7 @@ function reportLinkEnd(opened, timedOut, event) {
     });
 }
 
+// Exported for the tests; the page itself uses it only here.
 export function linkEndText(opened, timedOut, event) {
     if (timedOut) {
         return 'no answer to the opening handshake within ' + HANDSHAKE_TIMEOUT_MS / 1000 + ' s';

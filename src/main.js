@@ -3,7 +3,7 @@
 // display state, the board, the operator's actions, the serve notices, the
 // figures). Each module says in its first lines what it owns.
 
-import { readFile, reportStation, keepServes, keptServes, keepDoneLines, keptDoneLines } from './host.js';
+import { hostDoneLines, hostServes, readFile, reportStation } from './host.js';
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
@@ -12,60 +12,66 @@ import { handleMessage } from './messages.js';
 import { listenToOperator } from './input.js';
 import { startClock } from './clock.js';
 import { startSounds } from './sounds.js';
-import { fitBoard } from './board.js';
+import { fitBoard } from './actions.js';
 import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 
-// Reads the station configuration once and opens the link it names. A file
-// that cannot be read or parsed leaves the display without a link. Serve
+// Reads the station configuration once, lays the board out for it, and
+// opens the link it names. A file that cannot be read or parsed leaves the
+// display without a link, on the board as it is laid out without one. Serve
 // notices that a page before this one could not send, kept by the host when
 // the web process had to be started again, go out on the first link.
 async function connectStation() {
+    const url = await readStationConfig();
+    // A station may pin the all-day counts beside its board.
+    fitBoard();
+    if (url !== null) {
+        await connect(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
+    }
+}
+
+// The link's URL from the station configuration, or null when the file
+// cannot be used.
+async function readStationConfig() {
     let config;
     try {
-        // Both host calls at once: the link waits for neither longer than it must.
-        const [text] = await Promise.all([readFile(CONFIG_PATH), takeKeptServes(), takeDoneLines()]);
+        // The host calls at once: the link waits for none longer than it must.
+        const [text] = await Promise.all([
+            readFile(CONFIG_PATH),
+            takeHostCopy(hostServes, adoptKeptServes, 'Kept serve notices'),
+            // The server's first snapshot then drops the lines of orders that have gone.
+            takeHostCopy(hostDoneLines, adoptDoneLines, 'Kept done lines'),
+        ]);
         config = JSON.parse(text);
     } catch (error) {
         console.error('Failed to read file:', error);
         reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
-        return;
+        return null;
     }
     console.log(config);
     if (!isRecord(config)) {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
-        return;
+        return null;
     }
-    const url = applyStationConfig(config);
-    // A station may pin the all-day counts beside its board.
-    fitBoard();
-    await connect(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
+    return applyStationConfig(config);
 }
 
-async function takeKeptServes() {
+// Takes what the host kept of a list for a page before this one (before a
+// crash) and hands it to `adopt`; a host that has none to give is said on
+// the console as `what`.
+async function takeHostCopy(copy, adopt, what) {
     try {
-        adoptKeptServes(await keptServes());
+        adopt(await copy.kept());
     } catch (error) {
-        console.error('Kept serve notices not available:', error);
-    }
-}
-
-// The lines marked done before a crash, kept by the host; the server's first
-// snapshot then drops those of orders that have gone.
-async function takeDoneLines() {
-    try {
-        adoptDoneLines(await keptDoneLines());
-    } catch (error) {
-        console.error('Kept done lines not available:', error);
+        console.error(what + ' not available:', error);
     }
 }
 
 startSounds();
-fitBoard();
 // A screen whose size or mode changes re-fits the board in place.
 window.addEventListener('resize', fitBoard);
 listenToOperator();
-keepServesWith(keepServes);
-keepDoneLinesWith(keepDoneLines);
+keepServesWith(hostServes.keep);
+keepDoneLinesWith(hostDoneLines.keep);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 connectStation();
 startClock();

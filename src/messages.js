@@ -13,9 +13,6 @@ import { render } from './board.js';
 import { updateFooter } from './footer.js';
 import { playFirstOrderChime } from './sounds.js';
 
-// The links whose first snapshot has come.
-const linksWithSnapshot = new WeakSet();
-
 export function handleMessage(event, link) {
     let message;
     try {
@@ -40,12 +37,8 @@ export function handleMessage(event, link) {
 // The active orders of a snapshot are shown less those this display served
 // and the server has not yet been seen to take.
 function applyInitSnapshot(snapshot, link) {
-    // A snapshot of a link that was replaced says nothing of the current one.
-    const firstOfLink = link === currentLink() && !linksWithSnapshot.has(link);
-    if (firstOfLink) {
-        linksWithSnapshot.add(link);
-    }
-    loadSnapshot(settleServes(recordList(snapshot.activeOrders), link, firstOfLink), recordList(snapshot.servedOrders));
+    const active = settleServes(recordList(snapshot.activeOrders), link, link === currentLink());
+    loadSnapshot(active, recordList(snapshot.servedOrders));
     replaceFigures(snapshot);
     pruneDoneLines(orders);
     render();

@@ -33,6 +33,7 @@ export function pauseOrderTimer(order) {
     order.runningSince = null;
 }
 
+// Exported for the tests; the page itself uses it only here.
 export function resumeOrderTimer(order) {
     if (order.runningSince == null) {
         order.runningSince = Date.now();

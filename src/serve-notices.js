@@ -39,11 +39,14 @@
 import { coalesced } from './coalesced.js';
 import { isRecord } from './records.js';
 
+// Exported for the tests; the page itself uses it only here.
 export let pendingServes = [];
 
 const MAX_PENDING_SERVES = 10000;
 const SETTLED_AFTER_MS = 30000;
 const EARLIER_LINK = Object.freeze({});
+// The links whose first snapshot has come.
+const linksWithSnapshot = new WeakSet();
 
 let keeper = () => {};
 
@@ -85,9 +88,15 @@ export function sendWaitingServes(link) {
     }
 }
 
-// Takes a snapshot's word on the pending serves (above) and returns its
-// active orders less those of the serves still pending.
-export function settleServes(active, link, firstOfLink) {
+// Takes the word of a snapshot that came on `link` on the pending serves
+// (above) and returns its active orders less those of the serves still
+// pending. `current` says whether `link` is the link open now: the snapshot
+// of a link that was replaced says nothing of the current one.
+export function settleServes(active, link, current) {
+    const firstOfLink = current && !linksWithSnapshot.has(link);
+    if (firstOfLink) {
+        linksWithSnapshot.add(link);
+    }
     const before = pendingServes.length;
     let resent = 0;
     if (firstOfLink) {

@@ -7,6 +7,7 @@ const SOUND_VOLUME = 0.2;
 // fetched once and played from a blob URL. Maps file name → Promise of URL.
 const soundUrls = new Map();
 
+// Exported for the tests; the page itself uses it only here.
 export let refusalPlayer = null;
 
 function soundUrl(file) {

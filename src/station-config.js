@@ -12,7 +12,7 @@ export const CARD_KEYS = 9;
 const CARD_ACTIONS = Array.from({ length: CARD_KEYS }, (_, index) => 'card' + (index + 1));
 
 // The actions a key can be mapped to in "Keys".
-export const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday'];
+const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday'];
 
 const DEFAULT_LATE_AFTER_SECONDS = 90;
 const DEFAULT_KEYS = {
