@@ -133,7 +133,7 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main() {
-  auto relay = kettlebay::LinkRelay::start();
+  auto relay = kettlebay::LinkRelay::start(nullptr);
   if (!relay) {
     std::fprintf(stderr, "no relay\n");
     return 1;

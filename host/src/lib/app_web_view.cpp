@@ -10,15 +10,30 @@
 #include "link_relay.h"
 
 namespace kettlebay {
+namespace {
+
+// The context's plain-HTTP traffic goes through the relay: the engine looks
+// ws:// up under http (an entry for ws would be ignored). Everything else
+// stays direct.
+void route_links_through(WebKitWebContext* context, const LinkRelay& relay) {
+  const std::string proxy = "socks5://127.0.0.1:" + std::to_string(relay.port());
+  ProxySettingsPtr settings(webkit_network_proxy_settings_new(nullptr, nullptr));
+  webkit_network_proxy_settings_add_proxy_for_scheme(settings.get(), "http", proxy.c_str());
+  webkit_website_data_manager_set_network_proxy_settings(
+      webkit_web_context_get_website_data_manager(context), WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+      settings.get());
+}
+
+}  // namespace
 
 WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
-                                   const std::string& kept_serves_file) {
+                                   const std::string& kept_folder, LinkRelay* relay) {
   const WindowConfig& config = shell.window;
   // Ephemeral: the default context writes caches and an HSTS store under the
   // home directory, and the display keeps nothing on disk.
   auto context = adopt(webkit_web_context_new_ephemeral());
   register_app_scheme(context.get(), kPageFiles);
-  route_links_through_relay(context.get());
+  if (relay) route_links_through(context.get(), *relay);
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), config.javascript);
@@ -42,7 +57,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
   // The bridge comes first: the opener's link script calls through it.
-  if (!install_bridge(view, shell, open_link, kept_serves_file)) {
+  if (!install_bridge(view, shell, open_link, kept_folder, relay)) {
     adopt(view);  // sunk and dropped: nothing else holds it
     return nullptr;
   }

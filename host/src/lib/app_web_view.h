@@ -11,14 +11,18 @@
 
 namespace kettlebay {
 
+class LinkRelay;
+
 // Creates the view, not yet loaded, as a floating widget for a container to
 // take, with the bridge and the opener installed. `config` must outlive the
 // view. Scripts added to its user content manager before load_start_page()
-// run ahead of the page's own. The serve notices the page keeps go to
-// `kept_serves_file` too (none: in memory only). Null when the bridge
+// run ahead of the page's own. The lists the page keeps through the host go
+// to files in `kept_folder` too (none: in memory only). The page's link goes
+// through `relay`, which must outlive the view (null: straight to the
+// server, without the check for one gone silent). Null when the bridge
 // cannot be made (the system gives no random numbers).
 WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link,
-                                   const std::string& kept_serves_file);
+                                   const std::string& kept_folder, LinkRelay* relay);
 
 void load_start_page(WebKitWebView* view);
 

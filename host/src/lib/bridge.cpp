@@ -10,7 +10,6 @@
 #include "app_origin.h"
 #include "commands.h"
 #include "gobject_ptr.h"
-#include "link_relay.h"
 #include "opener.h"
 #include "random_token.h"
 #include "station_service.h"
@@ -61,11 +60,11 @@ constexpr const char* kBridgeScript = R"((() => {
 
 struct Bridge {
   Bridge(WebKitWebView* view, const ShellConfig& config, std::string token,
-         const std::string& kept_serves_file, OpenLink open_link)
+         const std::string& kept_folder, LinkRelay* relay, OpenLink open_link)
       : view(view),
         config(config),
         token(std::move(token)),
-        station(kept_serves_file, link_relay_of(webkit_web_view_get_context(view))) {
+        station(kept_folder, relay) {
     CommandRows services = opener_commands(open_link);
     for (CommandRow& row : station.commands()) services.push_back(std::move(row));
     table = command_table(config, std::move(services));
@@ -114,10 +113,10 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }  // namespace
 
 bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
-                    const std::string& kept_serves_file) {
+                    const std::string& kept_folder, LinkRelay* relay) {
   std::optional<std::string> token = random_token(getrandom);
   if (!token) return false;
-  auto* bridge = new Bridge(view, config, *std::move(token), kept_serves_file, open_link);
+  auto* bridge = new Bridge(view, config, *std::move(token), kept_folder, relay, open_link);
   std::string script = kBridgeScript;
   script.replace(script.find(kTokenPlaceholder), kTokenPlaceholder.size(), bridge->token);
 

@@ -9,14 +9,17 @@
 
 namespace kettlebay {
 
+class LinkRelay;
+
 // Installs `hostBridge` in the view's main frame, ahead of every page script,
 // and answers its calls with the commands that `config` (which must outlive
-// the view) grants the window. The serve notices that the page keeps are
-// kept in `kept_serves_file` too, and those found there are its first; an
-// empty name keeps them in memory only. Before the view loads anything.
-// False, with nothing installed, when the system gives no random numbers for
-// the bridge's secret.
+// the view) grants the window. The lists that the page keeps are kept in
+// files of `kept_folder` too, and those found there are its first; an empty
+// name keeps them in memory only. The station service tells `relay` (null:
+// none) where the link goes. Before the view loads anything. False, with
+// nothing installed, when the system gives no random numbers for the
+// bridge's secret.
 bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
-                    const std::string& kept_serves_file);
+                    const std::string& kept_folder, LinkRelay* relay);
 
 }  // namespace kettlebay

@@ -58,19 +58,18 @@ bool is_done_line_list(const nlohmann::json& value) {
   return std::all_of(value.begin(), value.end(), [](const auto& entry) { return entry.is_object(); });
 }
 
-std::string kept_beside(const std::string& serves_path, const KeptList& list) {
-  GCharPtr folder(g_path_get_dirname(serves_path.c_str()));
-  GCharPtr path(g_build_filename(folder.get(), list.file_name, nullptr));
+std::string kept_list_path(const std::string& folder, const KeptList& list) {
+  GCharPtr path(g_build_filename(folder.c_str(), list.file_name, nullptr));
   return path.get();
 }
 
-std::string kept_serves_path() {
-  GCharPtr path(g_build_filename(g_get_user_state_dir(), "kettlebay", "serves.json", nullptr));
+std::string kept_lists_folder() {
+  GCharPtr path(g_build_filename(g_get_user_state_dir(), "kettlebay", nullptr));
   return path.get();
 }
 
-std::string fallback_kept_serves_path() {
-  GCharPtr path(g_build_filename(g_get_user_runtime_dir(), "kettlebay", "serves.json", nullptr));
+std::string fallback_kept_lists_folder() {
+  GCharPtr path(g_build_filename(g_get_user_runtime_dir(), "kettlebay", nullptr));
   return path.get();
 }
 

@@ -29,13 +29,12 @@ struct KeptList {
 inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve_list};
 inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_done_line_list};
 
-// Where the display keeps the serves: $XDG_STATE_HOME/kettlebay/serves.json
-// (~/.local/state/kettlebay/serves.json by default). Every other list is
-// kept beside them.
-std::string kept_serves_path();
+// The folder where the display keeps its lists: $XDG_STATE_HOME/kettlebay
+// (~/.local/state/kettlebay by default), the serves in serves.json.
+std::string kept_lists_folder();
 
-// The file of `list` in the folder of `serves_path`.
-std::string kept_beside(const std::string& serves_path, const KeptList& list);
+// The file of `list` in `folder`.
+std::string kept_list_path(const std::string& folder, const KeptList& list);
 
 // The list kept in the file at `path`, or an empty list when there is none.
 // A file that cannot be read, or whose list does not pass `list`'s check, is
@@ -43,11 +42,11 @@ std::string kept_beside(const std::string& serves_path, const KeptList& list);
 // so that the display starts without it.
 nlohmann::json load_kept_list(const KeptList& list, const std::string& path);
 
-// Where the serves are kept while the state folder cannot be written
-// (read-only, full, or its file replaced by a folder): $XDG_RUNTIME_DIR/
-// kettlebay/serves.json, which outlives the display's main process for as
-// long as the user's session runs.
-std::string fallback_kept_serves_path();
+// Where the lists are kept while the state folder cannot be written
+// (read-only, full, or a file replaced by a folder): $XDG_RUNTIME_DIR/
+// kettlebay, which outlives the display's main process for as long as the
+// user's session runs.
+std::string fallback_kept_lists_folder();
 
 // A kept list on disk: in `path`, or, while that cannot be written, in
 // `fallback`, whose list is then the newer one.

@@ -6,16 +6,17 @@
 // page sees its link end.
 #pragma once
 
-#include <webkit2/webkit2.h>
+#include <gio/gio.h>
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "gobject_ptr.h"
 
 namespace kettlebay {
+
+struct RelayShared;
 
 // How long the server may leave the link unanswered, idle or with data in
 // flight, before the link counts as dead.
@@ -23,8 +24,9 @@ inline constexpr int kSilenceLimitSeconds = 12;
 
 class LinkRelay {
  public:
-  // Listens on a port of 127.0.0.1 that the system picks; null if it cannot.
-  static std::unique_ptr<LinkRelay> start();
+  // Listens on a port of 127.0.0.1 that the system picks; null if it
+  // cannot, with the system's reason in `*error`.
+  static std::unique_ptr<LinkRelay> start(std::string* error);
   ~LinkRelay();
   LinkRelay(const LinkRelay&) = delete;
   LinkRelay& operator=(const LinkRelay&) = delete;
@@ -40,28 +42,12 @@ class LinkRelay {
   // the server for 12 s"), or empty; cleared as it is read.
   std::string take_end_reason();
 
-  struct Connection;
-
  private:
   LinkRelay() = default;
-  friend struct Connection;
 
   GObjectPtr<GSocketService> service_;
-  GObjectPtr<GSocketClient> client_;
+  std::shared_ptr<RelayShared> shared_;
   uint16_t port_ = 0;
-  std::string allowed_host_;
-  uint16_t allowed_port_ = 0;
-  std::string end_reason_;
-  std::set<Connection*> connections_;
 };
-
-// Starts a relay that lives as long as `context`, and sends the context's
-// plain-HTTP traffic (the engine looks ws:// up under http) through it;
-// everything else stays direct. Returns the relay, or null when none could
-// be started: the links then go direct, without the dead-peer check.
-LinkRelay* route_links_through_relay(WebKitWebContext* context);
-
-// The relay started for `context`, or null.
-LinkRelay* link_relay_of(WebKitWebContext* context);
 
 }  // namespace kettlebay

@@ -6,11 +6,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app_web_view.h"
 #include "kept_list_file.h"
+#include "link_relay.h"
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"
@@ -98,7 +100,14 @@ int run() {
   // which desktops match to the installed desktop entry of the same name.
   g_set_prgname(std::string(config.identifier).c_str());
   Running running;
-  WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_serves_path());
+  // The relay outlives the view, made and destroyed in this scope.
+  std::string relay_error;
+  const std::unique_ptr<LinkRelay> relay = LinkRelay::start(&relay_error);
+  if (!relay)
+    std::fprintf(stderr, "kettlebay: no link relay (%s); a silent server will not be noticed\n",
+                 relay_error.c_str());
+  WebKitWebView* view =
+      create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get());
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);

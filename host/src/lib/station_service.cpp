@@ -20,15 +20,14 @@ CommandAnswer report_station(const nlohmann::json& args) {
 
 }  // namespace
 
-StationService::StationService(const std::string& kept_serves_file, LinkRelay* relay)
+StationService::StationService(const std::string& kept_folder, LinkRelay* relay)
     : relay_(relay) {
-  if (kept_serves_file.empty()) return;
-  const std::string fallback = fallback_kept_serves_path();
-  serves_.store.emplace(kKeptServes, kept_serves_file, fallback);
-  serves_.entries = serves_.store->load();
-  done_lines_.store.emplace(kKeptDoneLines, kept_beside(kept_serves_file, kKeptDoneLines),
-                            kept_beside(fallback, kKeptDoneLines));
-  done_lines_.entries = done_lines_.store->load();
+  if (kept_folder.empty()) return;
+  const std::string fallback = fallback_kept_lists_folder();
+  for (auto [kept, list] : {std::pair{&serves_, &kKeptServes}, {&done_lines_, &kKeptDoneLines}}) {
+    kept->store.emplace(*list, kept_list_path(kept_folder, *list), kept_list_path(fallback, *list));
+    kept->entries = kept->store->load();
+  }
 }
 
 CommandRows StationService::commands() {

@@ -18,11 +18,11 @@ class LinkRelay;
 
 class StationService {
  public:
-  // The serves are kept in `kept_serves_file` too (none: in memory only),
-  // or in its fallback while it cannot be written, and those found there
-  // are the first kept; the done lines likewise, in files beside those.
-  // `relay` carries the page's link (null: there is none).
-  StationService(const std::string& kept_serves_file, LinkRelay* relay);
+  // The lists are kept in files of `kept_folder` too (none: in memory
+  // only), or in the fallback folder while they cannot be written there, and
+  // those found there are the first kept. `relay` carries the page's link
+  // (null: there is none).
+  StationService(const std::string& kept_folder, LinkRelay* relay);
   StationService(const StationService&) = delete;
   StationService& operator=(const StationService&) = delete;
 

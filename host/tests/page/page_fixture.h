@@ -100,6 +100,7 @@ class PageTest : public ::testing::Test {
   void pump(int ms) { testing::pump(ms); }
 
   WebKitWebView* view() const { return page_->view(); }
+  LinkRelay* relay() const { return page_->relay(); }
 
   // The window resized to `width` × `height` and the page scaled to it, as
   // on a station set to fill a screen of that size (`zoom`: the station's

@@ -70,7 +70,7 @@ class Client {
 
 class Relay : public LinkedPage {
  protected:
-  int relayPort() { return link_relay_of(webkit_web_view_get_context(view()))->port(); }
+  int relayPort() { return relay()->port(); }
 };
 
 TEST_F(Relay, AnswersOnlyAConnectToTheStationsServerAndKeepsTheLink) {

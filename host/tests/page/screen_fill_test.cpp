@@ -98,7 +98,9 @@ TEST_P(ScreenFill, ShowsWholeCardsAtTheScreensScale) {
   }
   // The cards stand in the grid: one row's tops, one column's lefts.
   EXPECT_EQ(shownCards[screen.columns - 1]["box"]["top"], shownCards[0]["box"]["top"]);
-  if (screen.rows > 1) EXPECT_EQ(shownCards[screen.columns]["box"]["left"], shownCards[0]["box"]["left"]);
+  if (screen.rows > 1) {
+    EXPECT_EQ(shownCards[screen.columns]["box"]["left"], shownCards[0]["box"]["left"]);
+  }
   for (const json& fixed : shown["fixed"]) EXPECT_TRUE(inside(fixed, shown["window"])) << fixed;
   EXPECT_TRUE(apart(shown["fixed"][0], shown["fixed"][1])) << "buttons over the footer line";
 

@@ -88,7 +88,7 @@ void StationFolder::writeConfig(const std::string& text) const {
 }
 
 PageWindow::PageWindow(OpenLink open_link)
-    : view_(create_app_web_view(config_, open_link, {})),
+    : view_(create_app_web_view(config_, open_link, {}, relay_.get())),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   g_object_ref_sink(view_);  // held until the end, past the window
   gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);

@@ -6,10 +6,12 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "link_relay.h"
 #include "opener.h"
 #include "shell_config.h"
 
@@ -60,6 +62,8 @@ class PageWindow {
   PageWindow& operator=(const PageWindow&) = delete;
 
   WebKitWebView* view() const { return view_; }
+  // The relay the page's link goes through, as the display starts one.
+  LinkRelay* relay() const { return relay_.get(); }
 
   // Loads the start page; false if it is still loading after `timeout_ms`.
   bool load(int timeout_ms);
@@ -72,6 +76,7 @@ class PageWindow {
 
  private:
   ShellConfig config_;
+  std::unique_ptr<LinkRelay> relay_ = LinkRelay::start(nullptr);
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   bool scaled_ = false;

@@ -163,10 +163,11 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
 }
 
 TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
-  const std::string beside = kept_beside(path_, kKeptDoneLines);
+  const std::string beside = kept_list_path(dir_ + "/state/kettlebay", kKeptDoneLines);
   EXPECT_EQ(beside, dir_ + "/state/kettlebay/done-lines.json");
   const json lines = json::parse(R"([{"order": "a", "name": "Fries", "key": "k", "count": 2}])");
-  KeptListStore(kKeptDoneLines, beside, kept_beside(fallback_, kKeptDoneLines)).save(lines);
+  KeptListStore(kKeptDoneLines, beside, kept_list_path(dir_ + "/runtime/kettlebay", kKeptDoneLines))
+      .save(lines);
   KeptListStore(kKeptServes, path_, fallback_).save(json::parse(R"([{"text": "s"}])"));
   EXPECT_EQ(KeptListStore(kKeptDoneLines, beside, fallback_).load(), lines);
   // A list of anything but objects is set aside, in the done lines' words.
