@@ -22,15 +22,6 @@ constexpr const char* kHelpers = R"(
                    row.querySelector('.all-day-name').textContent,
                    Number(row.querySelector('.all-day-count').textContent)]);
   const shown = id => getComputedStyle(document.getElementById(id)).display !== 'none';
-  const frame = () => new Promise(resolve => requestAnimationFrame(() => resolve()));
-  const press = key => document.dispatchEvent(
-      new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true}));
-  const tap = element => {
-    const r = element.getBoundingClientRect();
-    const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    document.elementFromPoint(x, y).dispatchEvent(
-        new MouseEvent('click', {bubbles: true, cancelable: true, clientX: x, clientY: y}));
-  };
   const card = n => ordersContainer.children[n];
   const lineAt = (n, i) => card(n).querySelectorAll('.order-item-line')[i];
   const held = () => [...ordersContainer.children].map(c => c.classList.contains('holds-item'));
@@ -51,10 +42,7 @@ class AllDay : public LinkedPage {
  protected:
   json run(const std::string& body) { return eval(kHelpers + body); }
 
-  void snapshot(const std::string& records) {
-    const json list = run("return [" + records + "]");
-    serverSends(json{{"type", "init"}, {"activeOrders", list}, {"currentHour", 12}});
-  }
+  void snapshot(const std::string& records) { LinkedPage::snapshot(run("return [" + records + "]")); }
 };
 
 TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {

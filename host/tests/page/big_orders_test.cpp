@@ -41,17 +41,10 @@ constexpr const char* kHelpers = R"(
     }).length,
   }));
   const board = box(document.getElementById('ordersContainer'));
-  // Cut lines are marked before the next frame.
-  const frame = () => new Promise(resolve => requestAnimationFrame(() => resolve()));
 )";
 
-class BigOrders : public PageTest {
+class BigOrders : public LoadedPage {
  protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
-    loadPage();
-  }
   json run(const std::string& body) { return eval(kHelpers + body); }
 
   // A card lies inside `outer` with its header and footer whole inside it.

@@ -15,13 +15,8 @@ constexpr const char* kOrderMaker = R"(
     runningSince: null, served: false, status });
 )";
 
-class Board : public PageTest {
+class Board : public LoadedPage {
  protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
-    loadPage();
-  }
   json run(const std::string& body) { return eval(kOrderMaker + body); }
 };
 

@@ -10,10 +10,9 @@ using nlohmann::json;
 
 // `party(hash, num, lines, status, elapsed)` makes a running order record of
 // `lines` items, all but every fifth with one or two modifiers; their names
-// sort in their order, as the snapshot's JSON object keeps them. `visible(el)` holds when
-// the element lies inside the window and inside the full view's columns and
-// is what a finger at its centre would touch: nothing covers it, nothing
-// clips it.
+// sort in their order, as the snapshot's JSON object keeps them.
+// `lineTexts()` reads the lines and modifiers visible in the full view's
+// columns.
 constexpr const char* kHelpers = R"(
   const party = (hash, num, lines, status, elapsed = 0) => {
     const items = {};
@@ -23,28 +22,10 @@ constexpr const char* kHelpers = R"(
     return {orderNum: num, orderId: hash, items, elapsed: 0, runningSince: Date.now() - elapsed,
             served: false, status};
   };
-  const inside = (r, o) => r.left >= o.left - 0.5 && r.right <= o.right + 0.5 &&
-                           r.top >= o.top - 0.5 && r.bottom <= o.bottom + 0.5;
-  const window_ = {left: 0, top: 0, right: innerWidth, bottom: innerHeight};
-  const visible = (element, clip = window_) => {
-    const r = element.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0 || !inside(r, window_) || !inside(r, clip)) return false;
-    const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    return hit !== null && element.contains(hit);
-  };
   const view = () => document.querySelector('#fullOrder .order-card');
   const columns = () => view().querySelector('.order-content').getBoundingClientRect();
   const lineTexts = () => [...view().querySelectorAll('.order-item-line, .modifiers li')]
       .filter(element => visible(element, columns())).map(element => element.textContent);
-  const frame = () => new Promise(resolve => requestAnimationFrame(() => resolve()));
-  const press = key => document.dispatchEvent(
-      new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true}));
-  const tap = element => {
-    const r = element.getBoundingClientRect();
-    const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    document.elementFromPoint(x, y).dispatchEvent(
-        new MouseEvent('click', {bubbles: true, cancelable: true, clientX: x, clientY: y}));
-  };
 )";
 
 class FullView : public LinkedPage {
@@ -52,10 +33,7 @@ class FullView : public LinkedPage {
   json run(const std::string& body) { return eval(kHelpers + body); }
 
   // A snapshot of `records` (JavaScript expressions using the helpers).
-  void snapshot(const std::string& records) {
-    const json list = run("return [" + records + "]");
-    serverSends(json{{"type", "init"}, {"activeOrders", list}, {"currentHour", 12}});
-  }
+  void snapshot(const std::string& records) { LinkedPage::snapshot(run("return [" + records + "]")); }
 
   // Every line and modifier of `lines` items of order `num`, as the view
   // writes them.

@@ -9,18 +9,11 @@ namespace {
 
 using nlohmann::json;
 
-// order(n, status) makes order n with identity 'h' + n; press(key, init)
-// sends a keydown as the engine would and says whether its default action
-// was prevented; state() is [selectedIndex, active orders, served orders,
+// order(n, status) makes order n with identity 'h' + n; state() is [selectedIndex, active orders, served orders,
 // number of the recalled order].
 constexpr const char* kHelpers = R"(
   const order = (n, status = 'Total') => ({orderNum: n, orderId: 'h' + n, items: {Fries: [{}]},
       elapsed: 0, runningSince: Date.now(), served: false, status});
-  const press = (key, init = {}) => {
-    const event = new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true, ...init});
-    document.body.dispatchEvent(event);
-    return event.defaultPrevented;
-  };
   const state = () => [selectedIndex, orders.map(o => o.orderNum), ordersHistory.length,
                        recalledOrder && recalledOrder.orderNum];
 )";

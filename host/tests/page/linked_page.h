@@ -21,6 +21,11 @@ class LinkedPage : public PageTest {
   void serverSends(const std::string& text);
   void serverSends(const nlohmann::json& message) { serverSends(message.dump()); }
 
+  // Sends a snapshot of the orders `records` (their list) at noon.
+  void snapshot(const nlohmann::json& records) {
+    serverSends(nlohmann::json{{"type", "init"}, {"activeOrders", records}, {"currentHour", 12}});
+  }
+
   // Waits until the JavaScript expression `condition` holds in the page.
   bool waitForPage(const std::string& condition, int timeout_ms = 5000);
 

@@ -128,6 +128,7 @@ void PageTest::loadPage() {
   ASSERT_TRUE(waitUntil([&] { return eval("return document.readyState") == "complete"; }, 10000))
       << "the page's modules did not run";
   eval("return (" + read_text(KETTLEBAY_TEST_JS_DIR "/page_names.js") + "\n)");
+  eval(read_text(KETTLEBAY_TEST_JS_DIR "/helpers.js"));
 }
 
 nlohmann::json PageTest::eval(const std::string& body) {

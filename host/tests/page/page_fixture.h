@@ -67,7 +67,9 @@ class PageTest : public ::testing::Test {
   bool tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms);
 
   // Loads the start page, waits until the page's modules have run, and gives
-  // the test's scripts the page's state and operations by name (js/page_names.js).
+  // the test's scripts the page's state and operations by name
+  // (js/page_names.js), and the helpers they share (js/helpers.js: frame,
+  // press, tap, rect, inside, visible).
   void loadPage();
 
   // What the page logged, as [level, text] pairs; uncaught errors; and the
@@ -113,6 +115,17 @@ class PageTest : public ::testing::Test {
   // The window goes before its station folder.
   std::optional<StationFolder> station_;
   std::optional<PageWindow> page_;
+};
+
+// A page loaded without a link, on the controlled clock at noon (UTC) of a
+// fixed day: the base of the board, big-order and screen tests.
+class LoadedPage : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    loadPage();
+  }
 };
 
 }  // namespace kettlebay::testing

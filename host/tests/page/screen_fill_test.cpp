@@ -21,13 +21,6 @@ constexpr const char* kHelpers = R"(
     return {orderNum: num, orderId: 'hash-' + num, items, elapsed, runningSince: null,
             served: false, status: undefined};
   };
-  const rect = element => {
-    const r = element.getBoundingClientRect();
-    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
-  };
-  const frame = () => new Promise(resolve => requestAnimationFrame(() => resolve()));
-  const press = key => document.dispatchEvent(
-      new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true}));
   const layout = () => ({
     window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight},
     cards: [...document.querySelectorAll('#ordersContainer > .order-card')].map(card => ({
@@ -49,13 +42,8 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
 
-class ScreenFill : public PageTest, public ::testing::WithParamInterface<ScreenCase> {
+class ScreenFill : public LoadedPage, public ::testing::WithParamInterface<ScreenCase> {
  protected:
-  void SetUp() override {
-    PageTest::SetUp();
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
-    loadPage();
-  }
   json run(const std::string& body) { return eval(kHelpers + body); }
 };
 

@@ -1,0 +1,42 @@
+// Run by the page tests once the page has loaded, beside page_names.js: the
+// helpers that the tests' scripts share, under plain global names.
+(() => {
+    const inside = (r, o) => r.left >= o.left - 0.5 && r.right <= o.right + 0.5 &&
+                             r.top >= o.top - 0.5 && r.bottom <= o.bottom + 0.5;
+    const page = () => ({ left: 0, top: 0, right: innerWidth, bottom: innerHeight });
+    Object.assign(window, {
+        // Once the next frame has started: what a redraw scheduled for it did
+        // is done.
+        frame: () => new Promise(resolve => requestAnimationFrame(() => resolve())),
+        // A key pressed as the engine sends it; whether its default action was
+        // prevented.
+        press: (key, init = {}) => {
+            const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init });
+            document.body.dispatchEvent(event);
+            return event.defaultPrevented;
+        },
+        // A tap at the centre of `element`, on what a finger there touches.
+        tap: element => {
+            const r = element.getBoundingClientRect();
+            const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            document.elementFromPoint(x, y).dispatchEvent(
+                new MouseEvent('click', { bubbles: true, cancelable: true, clientX: x, clientY: y }));
+        },
+        // An element's box on the page, as plain numbers.
+        rect: element => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        },
+        // Whether box `r` lies within box `o`, to half a pixel.
+        inside,
+        // Whether `element` lies inside the page and inside `clip` (a box),
+        // and is what a finger at its centre would touch: nothing covers it,
+        // nothing clips it.
+        visible: (element, clip = page()) => {
+            const r = element.getBoundingClientRect();
+            if (r.width === 0 || r.height === 0 || !inside(r, page()) || !inside(r, clip)) return false;
+            const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return hit !== null && element.contains(hit);
+        },
+    });
+})()
