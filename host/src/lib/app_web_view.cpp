@@ -37,9 +37,11 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
 
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), config.javascript);
-  webkit_settings_set_enable_webgl(settings.get(), TRUE);
+  // The page draws no 3D and never navigates away and back: no WebGL, no
+  // back-forward cache.
+  webkit_settings_set_enable_webgl(settings.get(), FALSE);
   webkit_settings_set_enable_webaudio(settings.get(), TRUE);
-  webkit_settings_set_enable_page_cache(settings.get(), TRUE);
+  webkit_settings_set_enable_page_cache(settings.get(), FALSE);
   webkit_settings_set_enable_developer_extras(settings.get(), config.developer_tools);
   // Without compositing: measured on a kitchen workstation's software
   // rendering, the composited default costs more memory and idle CPU for a
