@@ -9,8 +9,7 @@ using nlohmann::json;
 // Puts active orders on the board: order(n, status) makes order n with
 // identity 'h' + n, running from now.
 constexpr const char* kOrders = R"(
-  const order = (n, status) => ({orderNum: n, orderId: 'h' + n, items: {Fries: [{}]}, elapsed: 0,
-                                 runningSince: Date.now(), served: false, status});
+  const order = (n, status) => record({num: n, items: {Fries: [[]]}, runningSince: Date.now(), status});
 )";
 
 class Actions : public LinkedPage {

@@ -13,10 +13,8 @@ using nlohmann::json;
 // to its entries, each a modifier list ([] for none). `rows()` reads the
 // panel as [name, count] pairs, modifier rows indented by "  ".
 constexpr const char* kHelpers = R"(
-  const rec = (hash, num, items, status = 'Total') => ({
-    orderNum: num, orderId: hash, elapsed: 0, runningSince: Date.now(), served: false, status,
-    items: Object.fromEntries(Object.entries(items).map(([name, entries]) =>
-        [name, entries.map(m => (m.length ? {modifiers: m} : {}))]))});
+  const rec = (hash, num, items, status = 'Total') =>
+      record({num, hash, items, runningSince: Date.now(), status});
   const rows = () => [...document.querySelectorAll('#allDay .all-day-item, #allDay .all-day-modifier')]
       .map(row => [(row.classList.contains('all-day-modifier') ? '  ' : '') +
                    row.querySelector('.all-day-name').textContent,

@@ -17,8 +17,7 @@ constexpr const char* kHelpers = R"(
     const items = {};
     for (let i = 0; i < lines; i++)
       items['Item ' + num + '-' + i] = [i % 3 === 0 ? {modifiers: ['extra cheese']} : {}];
-    return {orderNum: num, orderId: 'hash-' + num, items, elapsed,
-            runningSince: null, served: false, status};
+    return record({num, hash: 'hash-' + num, items, elapsed, status});
   };
   const box = element => {
     const r = element.getBoundingClientRect();

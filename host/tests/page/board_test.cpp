@@ -10,9 +10,8 @@ using nlohmann::json;
 
 // Makes order records in the page; `order(num, status, items, elapsed)`.
 constexpr const char* kOrderMaker = R"(
-  const order = (num, status, items = {}, elapsed = 0) => ({
-    orderNum: num, orderId: 'hash-' + num, items, elapsed,
-    runningSince: null, served: false, status });
+  const order = (num, status, items = {}, elapsed = 0) =>
+      record({num, hash: 'hash-' + num, items, elapsed, status});
 )";
 
 class Board : public LoadedPage {

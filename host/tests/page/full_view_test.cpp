@@ -19,8 +19,7 @@ constexpr const char* kHelpers = R"(
     for (let i = 0; i < lines; i++)
       items['Dish ' + num + '-' + String(i).padStart(3, '0')] = [i % 5 === 4 ? {} :
           {modifiers: i % 2 ? ['no onion', 'extra sauce'] : ['well done']}];
-    return {orderNum: num, orderId: hash, items, elapsed: 0, runningSince: Date.now() - elapsed,
-            served: false, status};
+    return record({num, hash, items, runningSince: Date.now() - elapsed, status});
   };
   const view = () => document.querySelector('#fullOrder .order-card');
   const columns = () => view().querySelector('.order-content').getBoundingClientRect();

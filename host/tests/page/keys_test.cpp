@@ -12,8 +12,8 @@ using nlohmann::json;
 // order(n, status) makes order n with identity 'h' + n; state() is [selectedIndex, active orders, served orders,
 // number of the recalled order].
 constexpr const char* kHelpers = R"(
-  const order = (n, status = 'Total') => ({orderNum: n, orderId: 'h' + n, items: {Fries: [{}]},
-      elapsed: 0, runningSince: Date.now(), served: false, status});
+  const order = (n, status = 'Total') =>
+      record({num: n, items: {Fries: [[]]}, runningSince: Date.now(), status});
   const state = () => [selectedIndex, orders.map(o => o.orderNum), ordersHistory.length,
                        recalledOrder && recalledOrder.orderNum];
 )";

@@ -18,8 +18,7 @@ constexpr const char* kHelpers = R"(
     const items = {};
     for (let i = 0; i < lines; i++)
       items['Dish ' + num + '-' + i] = [i % 2 ? {modifiers: ['no onion']} : {}];
-    return {orderNum: num, orderId: 'hash-' + num, items, elapsed, runningSince: null,
-            served: false, status: undefined};
+    return record({num, hash: 'hash-' + num, items, elapsed});
   };
   const layout = () => ({
     window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight},

@@ -1,10 +1,22 @@
 // Run by the page tests once the page has loaded, beside page_names.js: the
-// helpers that the tests' scripts share, under plain global names.
+// helpers that the tests' scripts share, under plain global names: the
+// order-record maker, and the page's frames, keys, taps and boxes.
 (() => {
     const inside = (r, o) => r.left >= o.left - 0.5 && r.right <= o.right + 0.5 &&
                              r.top >= o.top - 0.5 && r.bottom <= o.bottom + 0.5;
     const page = () => ({ left: 0, top: 0, right: innerWidth, bottom: innerHeight });
+    const isMap = value => value !== null && typeof value === 'object' && !Array.isArray(value);
+    const entry = modifiers => (Array.isArray(modifiers) ? (modifiers.length ? { modifiers } : {}) : modifiers);
+    const shorthand = items => (isMap(items) ? Object.fromEntries(Object.entries(items).map(
+        ([name, entries]) => [name, Array.isArray(entries) ? entries.map(entry) : entries])) : items);
     Object.assign(window, {
+        // An order record as the server sends it. `items` maps an item's name
+        // to its entries, each written as the server writes it ({} or
+        // {modifiers: [...]}) or, shorter, as the list of its modifiers ([]
+        // for none); anything else (a broken record's) is sent as it is.
+        record: ({ num, hash = 'h' + num, items = {}, status, elapsed = 0, runningSince = null }) => ({
+            orderNum: num, orderId: hash, items: shorthand(items), elapsed, runningSince, served: false, status,
+        }),
         // Once the next frame has started: what a redraw scheduled for it did
         // is done.
         frame: () => new Promise(resolve => requestAnimationFrame(() => resolve())),
