@@ -45,22 +45,19 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name;
 // A station whose configuration sets `screen`, with fourteen orders waiting.
 class ScreenStation : public Kitchen {
  protected:
-  void set_up_station(const std::string& screen) {
+  // The station configuration with `settings` (JSON members) added.
+  void configure(const std::string& settings) {
     std::ofstream(station_ + "/src/config.json")
-        << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_
-        << R"(", "Screen": ")" << screen << "\"}";
+        << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_ << "\", "
+        << settings << "}";
+  }
+
+  void set_up_station(const std::string& screen) {
+    configure(R"("Screen": ")" + screen + "\"");
     std::string scenario;
     for (int i = 0; i < 14; ++i)
       scenario += order_line(0, 101 + i, "fill" + std::to_string(i), "In Progress");
     start_simulator(scenario);
-  }
-};
-
-class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<ScreenCase> {
- protected:
-  void SetUp() override {
-    ScreenStation::SetUp();
-    set_up_station("fill");
   }
 
   // Starts the display on `screen`'s display and waits for its window there.
@@ -71,6 +68,14 @@ class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<
     const auto window = x11.wait_for_window("Kettlebay", 20000, display_->pid());
     EXPECT_TRUE(window) << display_->output();
     return window.value_or(0);
+  }
+};
+
+class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  void SetUp() override {
+    ScreenStation::SetUp();
+    set_up_station("fill");
   }
 
   // Waits until the window covers the screen and the screen shows at least
@@ -83,7 +88,7 @@ class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<
           const auto size = x11.size(window);
           const auto at = x11.position(window);
           shot_.reset(x11.capture(window));
-          const int headers = card_headers(shot_.get());
+          const int headers = int(card_headers(shot_.get()).size());
           seen = "screen " + std::to_string(screen.first) + "x" + std::to_string(screen.second) +
                  ", window " + std::to_string(size.first) + "x" + std::to_string(size.second) +
                  " at " + std::to_string(at.first) + "," + std::to_string(at.second) + ", " +
@@ -132,6 +137,99 @@ INSTANTIATE_TEST_SUITE_P(
                       // server's heads, which Xephyr leaves as they were when
                       // its window is resized: the change is tried without one.
                       ScreenCase{"ResizedXephyr", VirtualScreen::Server::kXephyr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The README's pictures of a filled station, from the simulator's own
+// traffic (repeatable by its seed): the board on a landscape screen and on a
+// portrait one, and the all-day counts pinned beside it with a line done on
+// the selected card and the orders holding the first counted item marked.
+struct TrafficCase {
+  const char* name;
+  int width, height;
+  const char* settings;  // station settings beside "Screen": "fill"
+  int cards;             // card headers the board shows at least
+  const char* picture;
+};
+
+void PrintTo(const TrafficCase& traffic, std::ostream* out) { *out << traffic.name; }
+
+class FilledStationTraffic : public ScreenStation,
+                             public ::testing::WithParamInterface<TrafficCase> {};
+
+constexpr Pixel kHoldingOrange{255, 165, 0}, kDoneGrey{0x99, 0x99, 0x99};
+
+TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
+  const TrafficCase& param = GetParam();
+  const int width = param.width, height = param.height;
+  configure(std::string(R"("Screen": "fill")") + param.settings);
+  start_simulator_with({"--rate", "30", "--seed", "5"});
+  VirtualScreen screen(VirtualScreen::Server::kXvfb, width, height);
+  ASSERT_FALSE(screen.name().empty()) << screen.log();
+  X11 x11(screen.name().c_str());
+  ASSERT_TRUE(x11.display());
+  const Window window = start_display_on(screen, x11);
+  ASSERT_NE(window, 0u);
+  const auto shows = [&](const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
+    return eventually(
+        [&] {
+          shot_.reset(x11.capture(window));
+          return check(shot_.get());
+        },
+        timeout_ms);
+  };
+
+  // A full board, and more orders in the pending box at the bottom right.
+  ASSERT_TRUE(shows(
+      [&](cairo_surface_t* s) {
+        return int(card_headers(s).size()) >= param.cards &&
+               count_pixels(s, kPendingYellow, width * 3 / 4, height * 7 / 8, width, height) > 500;
+      },
+      90000))
+      << card_headers(shot_.get()).size() << " card headers\n"
+      << simulator_->output();
+
+  if (std::string(param.settings).find("pinned") != std::string::npos) {
+    // A tap on the first item line of the selected card (the first) marks
+    // it done: its black letters turn grey.
+    const CardHeader first = card_headers(shot_.get()).front();
+    const int line_top = first.bottom + 20, line_bottom = first.bottom + 48;
+    const auto line_in = [&](cairo_surface_t* s, Pixel colour) {
+      return count_pixels(s, colour, first.left, line_top, first.left + 300, line_bottom);
+    };
+    ASSERT_GT(line_in(shot_.get(), kBlack), 100);
+    x11.click(window, first.left + 60, first.bottom + 34);
+    EXPECT_TRUE(shows(
+        [&](cairo_surface_t* s) { return line_in(s, kBlack) == 0 && line_in(s, kDoneGrey) > 50; },
+        5000));
+
+    // The pinned counts: a white panel at the right, its heading ruled off.
+    // A tap on the first item row marks the cards holding it.
+    const int column = width - 40;
+    int y = 0;
+    while (y < height / 2 && pixel_at(shot_.get(), column, y) != kWhite) ++y;
+    while (y < height / 2 && pixel_at(shot_.get(), column, y) == kWhite) ++y;
+    const int rule = y;
+    ASSERT_LT(rule, height / 4) << "no pinned counts";
+    int panel_left = column;
+    while (panel_left > 0 && pixel_at(shot_.get(), panel_left - 1, rule + 4) == kWhite) --panel_left;
+    x11.click(window, panel_left + 60, rule + 26);
+    EXPECT_TRUE(shows(
+        [&](cairo_surface_t* s) {
+          return count_pixels(s, kHoldingOrange, 0, 0, panel_left, height) > 2000;
+        },
+        5000));
+  }
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(),
+                             (std::string(KETTLEBAY_SCREENSHOT_DIR "/") + param.picture).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FilledStationTraffic,
+    ::testing::Values(TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
+                      TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
+                      TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3,
+                                  "all-day.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The kiosk compositor cage, headless, refuses to run as root: the display
@@ -211,7 +309,7 @@ TEST_P(KioskCompositor, RunsTheBoardInTheKiosksOutput) {
         if (grim.wait_exit(10000) != 0) return false;
         shot_ = adopt_screenshot(cairo_image_surface_create_from_png(shot_file.c_str()));
         if (cairo_surface_status(shot_.get()) != CAIRO_STATUS_SUCCESS) return false;
-        const int headers = card_headers(shot_.get());
+        const int headers = int(card_headers(shot_.get()).size());
         seen = std::to_string(headers) + " card headers on " +
                std::to_string(cairo_image_surface_get_width(shot_.get())) + "x" +
                std::to_string(cairo_image_surface_get_height(shot_.get()));

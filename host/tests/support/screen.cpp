@@ -44,10 +44,10 @@ std::vector<Button> bar_buttons(cairo_surface_t* image) {
 // The bar colour of a card's header and footer.
 constexpr Pixel kCardBar{0x3b, 0x44, 0x60};
 
-int card_headers(cairo_surface_t* shot) {
+std::vector<CardHeader> card_headers(cairo_surface_t* shot) {
   const int width = cairo_image_surface_get_width(shot);
   const int height = cairo_image_surface_get_height(shot);
-  int headers = 0;
+  std::vector<CardHeader> headers;
   for (int y = 1; y < height; ++y) {
     for (int x = 0; x < width;) {
       if (pixel_at(shot, x, y) != kCardBar || pixel_at(shot, x, y - 1) == kCardBar) {
@@ -59,7 +59,8 @@ int card_headers(cairo_surface_t* shot) {
       if (end - x >= 300) {
         int bottom = y;  // the bar's left edge holds no text
         while (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kCardBar) ++bottom;
-        if (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kWhite) ++headers;
+        if (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kWhite)
+          headers.push_back({x, end, bottom});
       }
       x = end;
     }

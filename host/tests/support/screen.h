@@ -35,8 +35,12 @@ struct Button {
 // The bar's buttons, left to right; none when the bar does not show.
 std::vector<Button> bar_buttons(cairo_surface_t* image);
 
-// The card headers on the screen: bars of the header colour at least 300 px
-// wide, with the card's white item area under them (a footer has it above).
-int card_headers(cairo_surface_t* image);
+// The card headers on the screen, top to bottom: bars of the header colour
+// at least 300 px wide, with the card's white item area under them (a footer
+// has it above). `left` and `right` bound the bar, `bottom` is its last row.
+struct CardHeader {
+  int left, right, bottom;
+};
+std::vector<CardHeader> card_headers(cairo_surface_t* image);
 
 }  // namespace kettlebay::testing
