@@ -24,6 +24,13 @@ const HELD_ITEM_MS = 30000;
 let heldTimer = null;
 
 export function serveSelectedOrder() {
+    // The counts in the board's place hide the order a serve would take:
+    // the first press shows the board and its selection, the next serves.
+    if (allDayOpen && !allDayBesideBoard) {
+        setAllDayOpen(false);
+        render();
+        return;
+    }
     const order = selectedOrder();
     if (!order) {
         return;

@@ -6,6 +6,7 @@
 import { allDayOpen, heldItem, orders } from './display-state.js';
 import { holdsItem, openCounts } from './all-day.js';
 import { isLineDone } from './done-lines.js';
+import { coalesced } from './coalesced.js';
 import { makeElement } from './elements.js';
 import { shownText } from './items.js';
 import { CARD_KEYS } from './station-config.js';
@@ -17,6 +18,8 @@ const MAX_ROWS = 150;
 
 let panelShown = false;
 let noteShown = false;
+// The items the counts hold now, drawn or not: the marker counts the rest.
+let countedItems = 0;
 
 function countRow(className, name, count) {
     const row = makeElement('div', className);
@@ -27,8 +30,14 @@ function countRow(className, name, count) {
 // Draws the panel: shown while open or `pinned`, each item with its
 // modifier rows in a group, the groups in the order of openCounts(), where a
 // tap finds its item. Open in the board's place, the first rows carry the
-// card key that picks them (pinned, the card keys keep to the cards).
+// card key that picks them (pinned, the card keys keep to the cards). The
+// control shows whether the counts are open; pinned beside the board it is
+// not drawn, since there is nothing for it to open or close.
 export function renderAllDay(pinned) {
+    const control = document.getElementById('allDayBtn');
+    control.style.display = pinned ? 'none' : '';
+    control.classList.toggle('open', allDayOpen);
+    control.setAttribute('aria-pressed', String(allDayOpen));
     const shown = pinned || allDayOpen;
     // A redraw in a flood of updates touches no part of a panel that stays hidden.
     if (!shown && !panelShown) {
@@ -43,11 +52,12 @@ export function renderAllDay(pinned) {
         return;
     }
     panel.appendChild(makeElement('div', 'all-day-title', 'All day'));
-    let rows = 0;
     const counts = openCounts();
+    countedItems = counts.length;
+    let rows = 0;
     for (const [position, item] of counts.entries()) {
-        if (rows >= MAX_ROWS) {
-            panel.appendChild(makeElement('div', 'more-lines', '+' + (counts.length - position) + ' more items'));
+        // Whole items only: one never loses some of its modifier rows.
+        if (rows > 0 && rows + 1 + item.modifiers.length > MAX_ROWS) {
             break;
         }
         // An item stays with its modifier rows, in one column.
@@ -57,13 +67,53 @@ export function renderAllDay(pinned) {
             row.prepend(makeElement('span', 'all-day-key', String(position + 1)));
         }
         row.classList.toggle('held', item.name === heldItem);
-        const modifiers = item.modifiers.slice(0, MAX_ROWS - rows - 1);
+        const modifiers = item.modifiers.slice(0, MAX_ROWS - 1);
         for (const modifier of modifiers) {
             group.appendChild(countRow('all-day-modifier', modifier.name, modifier.count));
         }
         rows += 1 + modifiers.length;
     }
+    scheduleCountsFit();
 }
+
+// What fits of the counts is known only once they are laid out: once before
+// the next frame, however many redraws come before it. The items that do
+// not fit whole leave the panel, and a marker in view counts them.
+const scheduleCountsFit = coalesced(callback => requestAnimationFrame(callback), () => {
+    const panel = document.getElementById('allDay');
+    if (!panelShown) {
+        return;
+    }
+    const groups = [...panel.getElementsByClassName('all-day-group')];
+    const style = getComputedStyle(panel);
+    const box = panel.getBoundingClientRect();
+    const right = box.right - parseFloat(style.paddingRight);
+    const bottom = box.bottom - parseFloat(style.paddingBottom);
+    const outside = element => {
+        const rect = element.getBoundingClientRect();
+        return rect.right > right + 0.5 || rect.bottom > bottom + 0.5;
+    };
+    let fitting = groups.findIndex(outside);
+    if (fitting < 0) {
+        if (groups.length === countedItems) {
+            return;
+        }
+        fitting = groups.length;
+    }
+    for (const group of groups.slice(fitting)) {
+        group.remove();
+    }
+    // The marker takes a row of its own: the last items give it room.
+    const marker = panel.appendChild(makeElement('div', 'all-day-more'));
+    const count = () => {
+        marker.textContent = '+' + (countedItems - fitting) + ' more items';
+    };
+    count();
+    while (fitting > 0 && outside(marker)) {
+        groups[--fitting].remove();
+        count();
+    }
+});
 
 // Says where the orders that hold the marked item are: how many of them are
 // on the board, and how many wait beyond it.

@@ -52,7 +52,13 @@ async function readStationConfig() {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
         return null;
     }
-    return applyStationConfig(config);
+    // A setting that cannot be used is said where an installer looks: the
+    // journal, through the host, as the host says its own.
+    return applyStationConfig(config, problem => {
+        const line = 'station configuration ' + CONFIG_PATH + ': ' + problem;
+        console.error(line);
+        reportStation(line);
+    });
 }
 
 // Takes what the host kept of a list for a page before this one (before a

@@ -25,34 +25,61 @@ const DEFAULT_KEYS = {
     '/': 'allday',
 };
 
+// How a setting's value is named in a line about it, as the host names
+// the values of its own settings.
+function describe(value) {
+    if (value === null) {
+        return 'null';
+    }
+    switch (typeof value) {
+    case 'boolean':
+        return 'boolean `' + value + '`';
+    case 'number':
+        if (!Number.isFinite(value)) {
+            return 'a number too large to hold';
+        }
+        return (Number.isInteger(value) ? 'integer `' : 'floating point `') + value + '`';
+    case 'string':
+        return 'string ' + JSON.stringify(value);
+    default:
+        return Array.isArray(value) ? 'sequence' : 'map';
+    }
+}
+
 // The key map of a station configuration's "Keys": an object replaces the
 // defaults whole, so a station can take a key away; members that name no
 // action are skipped.
-function stationKeyMap(keys) {
+function stationKeyMap(keys, report) {
     if (keys === undefined) {
         return new Map(Object.entries(DEFAULT_KEYS));
     }
     if (!isRecord(keys)) {
-        console.error('Keys is not an object; using the default keys:', keys);
+        report('"Keys" is ' + describe(keys) + ', not a map of keys to actions; the display uses its default keys');
         return new Map(Object.entries(DEFAULT_KEYS));
     }
     const map = new Map();
+    const skipped = [];
     for (const [key, action] of Object.entries(keys)) {
         if (typeof action === 'string' && ACTIONS.includes(action)) {
             map.set(key, action);
         } else {
-            console.error('Keys: skipping key ' + JSON.stringify(key) + ', no such action:', action);
+            skipped.push(JSON.stringify(key) + ' is ' + describe(action));
         }
+    }
+    if (skipped.length > 0) {
+        report('"Keys": ' + skipped.join(', ') + ', not ' + (skipped.length > 1 ? 'actions' : 'an action') +
+            ' (' + ACTIONS.join(', ') + '); ' + (skipped.length > 1 ? 'those keys do' : 'that key does') + ' nothing');
     }
     return map;
 }
 
-function stationLateAfterMs(seconds) {
+function stationLateAfterMs(seconds, report) {
     if (seconds === undefined) {
         return DEFAULT_LATE_AFTER_SECONDS * 1000;
     }
     if (typeof seconds !== 'number' || !(seconds > 0) || !Number.isFinite(seconds)) {
-        console.error('LateAfterSeconds is not a number above 0; using ' + DEFAULT_LATE_AFTER_SECONDS + ':', seconds);
+        report('"LateAfterSeconds" is ' + describe(seconds) + ', not a number above 0; a card turns late after ' +
+            DEFAULT_LATE_AFTER_SECONDS + ' seconds');
         return DEFAULT_LATE_AFTER_SECONDS * 1000;
     }
     return seconds * 1000;
@@ -60,14 +87,14 @@ function stationLateAfterMs(seconds) {
 
 // "AllDay": the all-day counts open in the board's place ("toggle"), or
 // stay pinned beside the board on a page wide enough ("pinned").
-function stationAllDayPinned(allDay) {
+function stationAllDayPinned(allDay, report) {
     if (allDay === undefined || allDay === 'toggle') {
         return false;
     }
     if (allDay === 'pinned') {
         return true;
     }
-    console.error('AllDay is not "toggle" or "pinned"; using "toggle":', allDay);
+    report('"AllDay" is ' + describe(allDay) + ', not "toggle" or "pinned"; the counts open in the board\'s place');
     return false;
 }
 
@@ -77,11 +104,12 @@ export let server = '';                                  // the production serve
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
 
 // Takes the station's settings from a configuration object and returns the
-// URL of the link it names.
-export function applyStationConfig(config) {
-    keyMap = stationKeyMap(config.Keys);
-    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds);
-    allDayPinned = stationAllDayPinned(config.AllDay);
+// URL of the link it names. Each setting that cannot be used is said to
+// `report`, one line each, and its default applies.
+export function applyStationConfig(config, report) {
+    keyMap = stationKeyMap(config.Keys, report);
+    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds, report);
+    allDayPinned = stationAllDayPinned(config.AllDay, report);
     server = config.ServerIP;
     return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
 }

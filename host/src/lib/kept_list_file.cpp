@@ -1,13 +1,17 @@
 #include "kept_list_file.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "file_descriptor.h"
 #include "gobject_ptr.h"
+#include "page_json.h"
 #include "read_file.h"
 #include "report_line.h"
 
@@ -19,6 +23,29 @@ void report(const KeptList& list, const std::string& path, const std::string& wh
   std::fflush(stderr);
 }
 
+// Writes `text` to a new file beside `path` that then takes its place,
+// flushed to the disk first: a crash or a power cut leaves one whole list.
+// The system's reason if that fails; the new file is then gone.
+std::string write_durably(const std::string& path, const std::string& text) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return g_strerror(errno);
+  const FileDescriptor file(fd);
+  int failure = 0;
+  for (size_t written = 0; written < text.size() && failure == 0;) {
+    const ssize_t n = write(fd, text.data() + written, text.size() - written);
+    if (n >= 0)
+      written += static_cast<size_t>(n);
+    else if (errno != EINTR)
+      failure = errno;
+  }
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure == 0) return {};
+  unlink(temporary.c_str());
+  return g_strerror(failure);
+}
+
 // Replaces the file at `path` with `entries`, or removes it for an empty list
 // unless `keep_empty`; the system's reason if that fails.
 std::string replace_file(const std::string& path, const nlohmann::json& entries, bool keep_empty) {
@@ -28,34 +55,21 @@ std::string replace_file(const std::string& path, const nlohmann::json& entries,
   }
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) return g_strerror(errno);
-  const std::string text = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  // Written to a new file that then takes the old one's place, flushed to
-  // the disk first: a crash or a power cut leaves one whole list.
-  GError* raw_error = nullptr;
-  if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &raw_error)) {
-    const GErrorPtr error(raw_error);
-    return error->message;
-  }
-  return {};
+  return write_durably(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace
 
-bool is_serve_list(const nlohmann::json& value) {
-  if (!is_done_line_list(value)) return false;
-  for (const auto& serve : value) {
-    const auto text = serve.is_object() ? serve.find("text") : serve.end();
-    if (!serve.is_object() || text == serve.end() || !text->is_string()) return false;
-  }
-  return true;
+bool is_serve(const nlohmann::json& entry) {
+  const auto text = entry.is_object() ? entry.find("text") : entry.end();
+  return entry.is_object() && text != entry.end() && text->is_string();
 }
 
-bool is_done_line_list(const nlohmann::json& value) {
-  if (!value.is_array() || value.size() > kMaxKeptEntries) return false;
-  return std::all_of(value.begin(), value.end(), [](const auto& entry) { return entry.is_object(); });
+bool is_done_line(const nlohmann::json& entry) { return entry.is_object(); }
+
+bool is_kept_list(const KeptList& list, const nlohmann::json& value) {
+  return value.is_array() && value.size() <= kMaxKeptEntries &&
+         std::all_of(value.begin(), value.end(), list.valid_entry);
 }
 
 std::string kept_list_path(const std::string& folder, const KeptList& list) {
@@ -75,23 +89,38 @@ std::string fallback_kept_lists_folder() {
 
 nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return nlohmann::json::array();
-  const TextFile file = read_text_file(path);
   std::string problem;
-  nlohmann::json entries;
-  if (!file.text) {
+  nlohmann::json entries = nlohmann::json::array();
+  // A FIFO or a device would read as nothing, or never end.
+  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ||
+      !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    problem = "not a regular file";
+  } else if (const TextFile file = read_text_file(path); !file.text) {
     problem = file.error;
+  } else if (const nlohmann::json read = parse_page_json(*file.text); read.is_discarded()) {
+    problem = "not JSON";
+  } else if (!read.is_array()) {
+    problem = std::string("not a list of ") + list.what;
+  } else if (!is_kept_list(list, read)) {
+    for (const auto& entry : read)
+      if (entries.size() < kMaxKeptEntries && list.valid_entry(entry)) entries.push_back(entry);
+    problem = std::to_string(read.size() - entries.size()) + " of its " +
+              std::to_string(read.size()) + " entries dropped (not " + list.what +
+              (read.size() > kMaxKeptEntries ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept" : "") +
+              ")";
   } else {
-    entries = nlohmann::json::parse(*file.text, nullptr, false);
-    if (entries.is_discarded())
-      problem = "not JSON";
-    else if (!list.valid(entries))
-      problem = "not a list of at most " + std::to_string(kMaxKeptEntries) + " " + list.what;
+    return read;
   }
-  if (problem.empty()) return entries;
   const std::string aside = path + ".bad";
   const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
+  if (!entries.empty()) {
+    // The good entries must outlive the next crash as well.
+    const std::string unwritten = replace_file(path, entries, false);
+    problem += "; " + std::to_string(entries.size()) + " kept" +
+               (unwritten.empty() ? "" : " in memory only (" + unwritten + ")");
+  }
   report(list, path, problem + (moved ? "; moved aside to " + aside : "; cannot move it aside"));
-  return nlohmann::json::array();
+  return entries;
 }
 
 KeptListStore::KeptListStore(const KeptList& list, std::string path, std::string fallback)

@@ -12,22 +12,25 @@ namespace kettlebay {
 // The longest list kept: far above a day's serves or marks.
 inline constexpr size_t kMaxKeptEntries = 10000;
 
-// At most kMaxKeptEntries objects, each with a "text".
-bool is_serve_list(const nlohmann::json& value);
+// A serve notice: an object with a "text".
+bool is_serve(const nlohmann::json& entry);
 
-// At most kMaxKeptEntries objects.
-bool is_done_line_list(const nlohmann::json& value);
+// A line marked done: an object.
+bool is_done_line(const nlohmann::json& entry);
 
 // What a store keeps: what its entries are, as the reports name them, its
-// file's name, and the check that a list read back must pass.
+// file's name, and the check that each entry must pass.
 struct KeptList {
   const char* what;
   const char* file_name;
-  bool (*valid)(const nlohmann::json& value);
+  bool (*valid_entry)(const nlohmann::json& entry);
 };
 
-inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve_list};
-inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_done_line_list};
+inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve};
+inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_done_line};
+
+// Whether `value` is a list of at most kMaxKeptEntries entries of `list`.
+bool is_kept_list(const KeptList& list, const nlohmann::json& value);
 
 // The folder where the display keeps its lists: $XDG_STATE_HOME/kettlebay
 // (~/.local/state/kettlebay by default), the serves in serves.json.
@@ -37,9 +40,12 @@ std::string kept_lists_folder();
 std::string kept_list_path(const std::string& folder, const KeptList& list);
 
 // The list kept in the file at `path`, or an empty list when there is none.
-// A file that cannot be read, or whose list does not pass `list`'s check, is
-// reported in one line on standard error and moved aside to `path` + ".bad",
-// so that the display starts without it.
+// A file that cannot be read, or that holds no list, is reported in one line
+// on standard error and moved aside to `path` + ".bad", so that the display
+// starts without it. A list with bad entries among good ones (or more than
+// kMaxKeptEntries) is moved aside the same way, and its good entries (the
+// first kMaxKeptEntries) are kept: written back to `path` and returned, with
+// one line that says how many were dropped.
 nlohmann::json load_kept_list(const KeptList& list, const std::string& path);
 
 // Where the lists are kept while the state folder cannot be written

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
+#include "file_descriptor.h"
 #include "utf8.h"
 
 namespace kettlebay {
@@ -14,21 +16,6 @@ namespace {
 
 constexpr const char* kArgsPrefix = "invalid args `path` for command `read_file`: ";
 constexpr const char* kTooLarge = "file is larger than the limit of 16 MiB";
-
-// Closes its descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 TextFile unread(std::string why) { return {std::nullopt, std::move(why)}; }
 
@@ -48,6 +35,8 @@ std::string describe_json_type(const nlohmann::json& value) {
     case nlohmann::json::value_t::number_unsigned:
       return "integer `" + value.dump() + "`";
     case nlohmann::json::value_t::number_float:
+      // What JSON.parse makes of 1e400 (parse_page_json takes it so too).
+      if (!std::isfinite(value.get<double>())) return "a number too large to hold";
       return "floating point `" + value.dump() + "`";
     case nlohmann::json::value_t::string:
       return "string " + value.dump();

@@ -11,7 +11,8 @@ namespace kettlebay {
 
 // Describes a JSON value as argument errors name it: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "string \"a\"",
-// "sequence", "map".
+// "sequence", "map"; an infinity (a number too large for a double, as the
+// page reads it) is "a number too large to hold".
 std::string describe_json_type(const nlohmann::json& value);
 
 // Checks the arguments ({"path": text}) and reads the file. A relative path

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "page_json.h"
 #include "read_file.h"
 #include "report_line.h"
 
@@ -10,7 +11,7 @@ namespace kettlebay {
 
 StationScreen parse_station_screen(const std::string& text, std::vector<std::string>* problems) {
   StationScreen screen;
-  const auto config = nlohmann::json::parse(text, nullptr, false);
+  const auto config = parse_page_json(text);
   if (!config.is_object()) return screen;
 
   if (const auto member = config.find("Screen"); member != config.end()) {

@@ -59,7 +59,7 @@ CommandAnswer StationService::keep(Kept& kept, const KeptList& list, const char*
   if (!args.is_object() || entries == args.end() || !entries->is_array()) return failure(needs);
   if (entries->size() > kMaxKeptEntries)
     return failure(std::string(command) + " keeps at most " + std::to_string(kMaxKeptEntries));
-  if (!list.valid(*entries)) return failure(needs);
+  if (!is_kept_list(list, *entries)) return failure(needs);
   if (*entries == kept.entries) return {true, nullptr};
   kept.entries = *entries;
   if (kept.store) kept.store->save(kept.entries);

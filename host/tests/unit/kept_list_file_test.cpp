@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "temp_dir.h"
 
@@ -89,6 +90,8 @@ TEST_F(KeptServesFile, AFileThatCannotBeWrittenGivesWayToTheFallbackAndSaysWhyOn
               std::string::npos)
         << said;
     EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    // The file named is the list's own, never a temporary one beside it.
+    EXPECT_EQ(said.find("serves.json."), std::string::npos) << said;
     EXPECT_NE(said.find("keeping them in " + fallback_), std::string::npos) << said;
     // A display started again (after a crash of the main process) finds them.
     EXPECT_EQ(KeptListStore(kKeptServes, path_, fallback_).load(), two);
@@ -136,12 +139,13 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
   const Case cases[] = {
       {"empty", text(""), "not JSON"},
       {"not JSON", text("[{\"text\": "), "not JSON"},
-      {"an object", text(R"({"text": "a"})"), "not a list of at most 10000 serves"},
-      {"a serve without its text", text(R"([{"text": "a"}, {"orderId": 1}])"),
-       "not a list of at most 10000 serves"},
+      {"an object", text(R"({"text": "a"})"), "not a list of serves"},
+      {"no serve at all", text(R"([{"orderId": 1}, 7])"), "2 of its 2 entries dropped (not serves)"},
       {"too large", text(big), "larger than the limit"},
-      {"unreadable", [](const std::string& path) { fs::create_directories(path); },
-       "Is a directory"},
+      {"a folder", [](const std::string& path) { fs::create_directories(path); },
+       "not a regular file"},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file"},
   };
   fs::create_directories(fs::path(path_).parent_path());
   for (const Case& c : cases) {
@@ -162,6 +166,45 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
   }
 }
 
+TEST_F(KeptServesFile, AListWithBadEntriesKeepsItsGoodOnesOnDiskAndSetsTheFileAside) {
+  struct Case {
+    const char* name;
+    std::string text;
+    json kept;
+    const char* says;
+  };
+  std::string long_list = "[";
+  for (size_t n = 0; n <= kMaxKeptEntries; ++n) long_list += R"({"text": "s"},)";
+  long_list += R"(7])";
+  const Case cases[] = {
+      {"a serve without its text among good ones",
+       R"([{"text": "a"}, {"orderId": 1}, {"text": 5}, {"text": "b", "sent": true}])",
+       json::parse(R"([{"text": "a"}, {"text": "b", "sent": true}])"),
+       "2 of its 4 entries dropped (not serves); 2 kept; moved aside to "},
+      {"more than the host keeps", long_list,
+       json(std::vector<json>(kMaxKeptEntries, json::parse(R"({"text": "s"})"))),
+       "2 of its 10002 entries dropped (not serves, or beyond the 10000 kept); 10000 kept; "},
+  };
+  fs::create_directories(fs::path(path_).parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path_) << c.text;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_kept_list(kKeptServes, path_), c.kept);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("kettlebay: kept serves " + path_ + ": " + c.says), std::string::npos)
+        << said;
+    // The whole file stays aside for a person to read; the good serves are
+    // on disk, for a display started again after another crash.
+    std::ifstream aside(path_ + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_kept_list(kKeptServes, path_), c.kept);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
   const std::string beside = kept_list_path(dir_ + "/state/kettlebay", kKeptDoneLines);
   EXPECT_EQ(beside, dir_ + "/state/kettlebay/done-lines.json");
@@ -170,12 +213,12 @@ TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
       .save(lines);
   KeptListStore(kKeptServes, path_, fallback_).save(json::parse(R"([{"text": "s"}])"));
   EXPECT_EQ(KeptListStore(kKeptDoneLines, beside, fallback_).load(), lines);
-  // A list of anything but objects is set aside, in the done lines' words.
+  // An entry that is not an object is dropped, in the done lines' words.
   std::ofstream(beside) << R"([{"order": "a"}, 7])";
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), json::array());
+  EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), json::parse(R"([{"order": "a"}])"));
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("kept done lines " + beside + ": not a list of at most 10000 done lines"),
+  EXPECT_NE(said.find("kept done lines " + beside + ": 1 of its 2 entries dropped (not done lines)"),
             std::string::npos)
       << said;
   EXPECT_EQ(load_kept_list(kKeptServes, path_), json::parse(R"([{"text": "s"}])"));

@@ -34,6 +34,9 @@ TEST(StationScreen, FillAndZoomAreTakenOrReportedWithTheirDefaults) {
       {R"({"Screen": "fill", "Zoom": "2"})", true, {}, {"\"Zoom\" is string \"2\""}},
       {R"({"Zoom": 2})", false, {}, {"the fixed window keeps its scale"}},
       {R"({"Screen": "full", "Zoom": -1})", false, {}, {"\"Screen\"", "\"Zoom\""}},
+      // A number too large for a double spoils its member only, as in the page.
+      {R"({"Screen": "fill", "Zoom": 1e309})", true, {}, {"\"Zoom\" is a number too large to hold"}},
+      {R"({"Zoom": -1e999, "Keys": {"x": 2e400}, "Screen": "fill"})", true, {}, {"\"Zoom\""}},
       // Not an object: the page reports the file; the window stays fixed.
       {R"(["fill"])", false, {}, {}},
       {"{\"Screen\": \"fill\"", false, {}, {}},

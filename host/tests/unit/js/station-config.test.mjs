@@ -1,15 +1,14 @@
-import { test, mock } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as config from '../../../../src/station-config.js';
 
 const base = { KVSNum: 3, ServerIP: '10.0.0.5', ServerWSPort: '8080' };
 
+// The configuration with `members`: its URL, and the lines said of it.
 function apply(members) {
-    const errors = mock.method(console, 'error', () => {});
-    const url = config.applyStationConfig({ ...base, ...members });
-    const count = errors.mock.callCount();
-    errors.mock.restore();
-    return { url, errors: count };
+    const lines = [];
+    const url = config.applyStationConfig({ ...base, ...members }, line => lines.push(line));
+    return { url, lines, errors: lines.length };
 }
 
 test('the link URL names the station', () => {
@@ -21,7 +20,7 @@ test('"Keys" replaces the default map whole, skipping members that name no actio
         [undefined, [['Enter', 'serve'], ['*', 'expand'], ['4', 'card4'], ['9', 'card9'], ['/', 'allday']], 0],
         [{ F9: 'card9', F10: 'card10', F11: 'allday' }, [['F9', 'card9'], ['F10', undefined], ['F11', 'allday']], 1],
         [{ F1: 'serve', F2: 'next' }, [['F1', 'serve'], ['F2', 'next'], ['Enter', undefined]], 0],
-        [{ F1: 'serve', F2: 'dance', F3: 7 }, [['F1', 'serve'], ['F2', undefined], ['F3', undefined]], 2],
+        [{ F1: 'serve', F2: 'dance', F3: 7 }, [['F1', 'serve'], ['F2', undefined], ['F3', undefined]], 1],
         [{}, [['Enter', undefined]], 0],
         [['serve'], [['Enter', 'serve']], 1],
         ['serve', [['Enter', 'serve']], 1],
@@ -35,7 +34,7 @@ test('"Keys" replaces the default map whole, skipping members that name no actio
     }
 });
 
-test('"LateAfterSeconds" must be a finite number above 0, else 90 with a line on the console', () => {
+test('"LateAfterSeconds" must be a finite number above 0, else 90 with a line', () => {
     const cases = [[undefined, 90000, 0], [30, 30000, 0], [0.5, 500, 0], [0, 90000, 1], [-5, 90000, 1],
         ['30', 90000, 1], [null, 90000, 1], [Infinity, 90000, 1]];
     for (const [seconds, ms, errors] of cases) {
@@ -52,6 +51,25 @@ test('"AllDay" pins the counts beside the board, else they open in its place', (
         const result = apply({ AllDay: allDay });
         assert.equal(config.allDayPinned, pinned, String(allDay));
         assert.equal(result.errors, errors, String(allDay));
+    }
+});
+
+test('a setting that cannot be used is one line naming its value and what applies instead', () => {
+    const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday)';
+    const cases = [
+        [{ Keys: 'serve' }, ['"Keys" is string "serve", not a map of keys to actions; the display uses its default keys']],
+        [{ Keys: { F1: 'serve', F2: 'dance' } }, ['"Keys": "F2" is string "dance", not an action ' + actions + '; that key does nothing']],
+        [{ Keys: { F2: 'dance', F3: 7.5, F4: null } },
+            ['"Keys": "F2" is string "dance", "F3" is floating point `7.5`, "F4" is null, not actions ' + actions + '; those keys do nothing']],
+        [{ LateAfterSeconds: Infinity }, ['"LateAfterSeconds" is a number too large to hold, not a number above 0; a card turns late after 90 seconds']],
+        [{ LateAfterSeconds: [30] }, ['"LateAfterSeconds" is sequence, not a number above 0; a card turns late after 90 seconds']],
+        [{ AllDay: true, LateAfterSeconds: -1 }, [
+            '"LateAfterSeconds" is integer `-1`, not a number above 0; a card turns late after 90 seconds',
+            '"AllDay" is boolean `true`, not "toggle" or "pinned"; the counts open in the board\'s place']],
+        [{ Keys: { F1: 'serve' }, LateAfterSeconds: 30, AllDay: 'pinned' }, []],
+    ];
+    for (const [members, lines] of cases) {
+        assert.deepEqual(apply(members).lines, lines, JSON.stringify(members));
     }
 });
 
