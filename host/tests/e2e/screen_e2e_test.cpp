@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "eventually.h"
 #include "kitchen.h"
@@ -138,6 +139,39 @@ INSTANTIATE_TEST_SUITE_P(
                       // its window is resized: the change is tried without one.
                       ScreenCase{"ResizedXephyr", VirtualScreen::Server::kXephyr, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Settings the station cannot use are said where an installer looks, the
+// journal (the display's standard error), one line each, once; the rest of
+// the file applies: a zoom too large for a number still fills the screen.
+TEST_F(ScreenStation, EachSettingThatCannotBeUsedIsOneLineAndTheRestApplies) {
+  configure(R"("Screen": "fill", "Zoom": 1e309, "AllDay": "sideways", "LateAfterSeconds": 0,)"
+            R"( "Keys": {"F1": "fly", "Enter": "serve"})");
+  start_simulator(order_line(0, 1, "a", "In Progress"));
+  VirtualScreen screen(VirtualScreen::Server::kXvfb, 1280, 1024);
+  ASSERT_FALSE(screen.name().empty()) << screen.log();
+  X11 x11(screen.name().c_str());
+  ASSERT_TRUE(x11.display());
+  const Window window = start_display_on(screen, x11);
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(eventually([&] { return x11.size(window) == x11.screen_size(); }, 10000))
+      << display_->output();
+  const char* lines[] = {
+      R"("Zoom" is a number too large to hold, not a number from 0.5 to 4; the page's scale follows the screen)",
+      R"("AllDay" is string "sideways", not "toggle" or "pinned")",
+      R"("LateAfterSeconds" is integer `0`, not a number above 0)",
+      R"("Keys": "F1" is string "fly", not an action)",
+  };
+  ASSERT_TRUE(eventually(
+      [&] { return count_of(simulator_->output(), "init, ") == 1 &&
+                   count_of(display_->output(), "station configuration ../src/config.json: ") >= 4; },
+      20000))
+      << display_->output();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string said = display_->output();
+  for (const char* line : lines)
+    EXPECT_EQ(count_of(said, std::string("kettlebay: station configuration ../src/config.json: ") + line), 1)
+        << line << "\n" << said;
+}
 
 // The README's pictures of a filled station, from the simulator's own
 // traffic (repeatable by its seed): the board on a landscape screen and on a

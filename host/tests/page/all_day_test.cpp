@@ -62,16 +62,28 @@ TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {
                               {"Fries", json::array({json::object(), json::object()})}}},
                    {"orderStatus", "Total"}});
   EXPECT_EQ(run("return rows()[0]"), json({"Fries", 5}));
-  run("press('Enter'); await frame();");  // serves the first order, a
+  // While the counts hide the board, the first Serve (key or button) shows
+  // the board with its selection and serves nothing; the next one serves.
+  const std::string board = "[shown('allDay'), ordersContainer.children.length, "
+                            "[...ordersContainer.children].findIndex(c => c.matches('.selected, .completed'))]";
+  const size_t frames = received().size();
+  EXPECT_EQ(run("press('Enter'); await frame(); return " + board), json::parse("[false, 4, 0]"));
+  EXPECT_EQ(run("press('/'); await frame(); tap(serveBtn); await frame(); return " + board),
+            json::parse("[false, 4, 0]"));
+  pump(100);
+  EXPECT_EQ(received().size(), frames);
+  run("press('Enter'); press('/'); await frame();");  // serves the first order, a
   EXPECT_EQ(run("return rows()"), json::parse(R"([
     ["Fries", 3], ["Burger", 2], ["  extra cheese, no onion", 1],
     ["Shake", 2], ["  vanilla", 1], ["Soup", 1]])"));
 
-  // The key closes it; the touch control opens it, Escape closes it.
-  EXPECT_EQ(run("press('/'); await frame(); const closed = [shown('allDay'), shown('ordersContainer')];"
-                "tap(allDayBtn); await frame(); const opened = shown('allDay');"
-                "press('Escape'); await frame(); return [closed, opened, shown('allDay')]"),
-            json::parse("[[false, true], true, false]"));
+  // The key closes it; the touch control opens it, shown open, and Escape
+  // closes it.
+  EXPECT_EQ(run("const open = () => [shown('allDay'), allDayBtn.classList.contains('open')];"
+                "const before = open(); press('/'); await frame(); const closed = open();"
+                "tap(allDayBtn); await frame(); const opened = open();"
+                "press('Escape'); await frame(); return [before, closed, opened, open()]"),
+            json::parse("[[true, true], [false, false], [true, true], [false, false]]"));
 }
 
 TEST_F(AllDay, ATapOnARowMarksExactlyTheCardsThatHoldItForHalfAMinute) {
@@ -147,14 +159,15 @@ TEST_F(AllDay, PinnedBesideAWideBoardTheBoardStaysAndASecondTapClearsTheMarks) {
   startLinked(kLocalNoon, R"("AllDay": "pinned")");
   snapshot(kFiveOrders);
   // The fixed window is too narrow: the counts open in the board's place.
-  EXPECT_EQ(run("await frame(); return [shown('allDay'), ordersContainer.children.length]"),
-            json({false, 4}));
+  EXPECT_EQ(run("await frame(); return [shown('allDay'), ordersContainer.children.length, shown('allDayBtn')]"),
+            json({false, 4, true}));
+  // Pinned, the control that would open and close them is not drawn.
   fillScreen(1920, 1080);
   EXPECT_EQ(run(R"(await frame();
     const panel = allDay.getBoundingClientRect(), last = ordersContainer.lastElementChild.getBoundingClientRect();
     return [shown('allDay'), allDay.classList.contains('pinned'), ordersContainer.children.length,
-            last.right <= panel.left, panel.right <= innerWidth, rows()[0]])"),
-            json::parse(R"([true, true, 4, true, true, ["Burger", 3]])"));
+            last.right <= panel.left, panel.right <= innerWidth, rows()[0], shown('allDayBtn')])"),
+            json::parse(R"([true, true, 4, true, true, ["Burger", 3], false])"));
   const std::string tapShake =
       "tap([...document.querySelectorAll('.all-day-item')].find(r => r.querySelector('.all-day-name').textContent === 'Shake'));"
       "await frame();";
@@ -170,13 +183,64 @@ TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText)
               rec('big', 999, Object.fromEntries(Array.from({length: 5000}, (_, i) => ['Dish ' + i, [[]]]))))");
   const json panel = run(R"(const t = performance.now(); press('/'); await frame();
     return {ms: performance.now() - t, rows: document.querySelectorAll('.all-day-item, .all-day-modifier').length,
-            first: rows().slice(0, 2), more: allDay.querySelector('.more-lines').textContent,
+            first: rows().slice(0, 2), more: allDay.querySelector('.all-day-more').textContent,
+            items: allDay.getElementsByClassName('all-day-group').length,
             markup: allDay.querySelectorAll('b, i').length})");
   EXPECT_EQ(panel["first"], json::parse(R"([["<b>Fries</b>", 600], ["  <i>large</i>", 300]])"));
   EXPECT_LE(panel["rows"].get<int>(), 150);
-  EXPECT_EQ(panel["more"], "+" + std::to_string(5001 - 149) + " more items");
+  EXPECT_EQ(panel["more"], "+" + std::to_string(5001 - panel["items"].get<int>()) + " more items");
   EXPECT_EQ(panel["markup"], 0);
 }
+
+// Sixty items, the i-th with i % 4 modifier lists, on screens where they do
+// not all fit: each item shows whole with its modifier rows or not at all,
+// no row is cut at the panel's edge, and a marker in view counts exactly the
+// items left out.
+struct FitCase {
+  const char* name;
+  int width, height;  // 0: the fixed window
+  double zoom;        // 0: the screen's own scale
+  const char* settings;
+};
+
+void PrintTo(const FitCase& fit, std::ostream* out) { *out << fit.name; }
+
+class AllDayFit : public AllDay, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(AllDayFit, ShowsWholeItemsAndCountsTheRestInView) {
+  const FitCase& c = GetParam();
+  startLinked(kLocalNoon, c.settings);
+  if (c.width > 0) fillScreen(c.width, c.height, c.zoom > 0 ? std::optional(c.zoom) : std::nullopt);
+  snapshot(R"(...Array.from({length: 60}, (_, i) => rec('o' + i, i,
+      {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]})))");
+  const json seen = run(R"(if (!allDay.classList.contains('pinned')) press('/');
+    await frame();
+    const style = getComputedStyle(allDay), box = allDay.getBoundingClientRect();
+    const inner = {left: box.left + parseFloat(style.paddingLeft), top: box.top + parseFloat(style.paddingTop),
+                   right: box.right - parseFloat(style.paddingRight), bottom: box.bottom - parseFloat(style.paddingBottom)};
+    const groups = [...allDay.getElementsByClassName('all-day-group')];
+    const marker = allDay.querySelector('.all-day-more');
+    return {
+      items: groups.length,
+      whole: groups.every(g => g.children.length - 1 ===
+                               Number(g.querySelector('.all-day-name').textContent.slice(5)) % 4),
+      inside: [...allDay.querySelectorAll('.all-day-item, .all-day-modifier')].every(r => inside(rect(r), inner)),
+      marker: marker && [marker.textContent, visible(marker, inner)]};)");
+  EXPECT_GT(seen["items"].get<int>(), 3) << seen;
+  EXPECT_LT(seen["items"].get<int>(), 60) << seen;
+  EXPECT_EQ(seen["whole"], true) << seen;
+  EXPECT_EQ(seen["inside"], true) << seen;
+  EXPECT_EQ(seen["marker"], json({"+" + std::to_string(60 - seen["items"].get<int>()) + " more items", true}))
+      << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, AllDayFit,
+    ::testing::Values(FitCase{"FixedWindow", 0, 0, 0, ""},
+                      FitCase{"Filled1920x1080Pinned", 1920, 1080, 0, R"("AllDay": "pinned")"},
+                      FitCase{"Filled1920x1080Zoomed", 1920, 1080, 2.4, ""},
+                      FitCase{"FilledPortraitZoomed", 1080, 1920, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kettlebay::testing

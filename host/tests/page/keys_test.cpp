@@ -159,9 +159,10 @@ TEST_F(Keys, AStationMapReplacesTheDefaultsAndSkipsBadMembers) {
     EXPECT_EQ(pressOnBusyBoard(c.key), json::parse(c.expected));
   }
   const auto errors = consoleErrors();
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors[0].find("\"Enter\""), std::string::npos) << errors[0];
-  EXPECT_NE(errors[1].find("\"c\""), std::string::npos) << errors[1];
+  // One line for the member, naming each key skipped.
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"Keys\": \"Enter\" is "), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find(", \"c\" is "), std::string::npos) << errors[0];
   EXPECT_TRUE(server_.open_link());
 }
 
@@ -172,7 +173,8 @@ TEST_P(KeysNoObject, GiveTheDefaults) {
   EXPECT_EQ(pressOnBusyBoard("'ArrowRight'"), json({true, 2, {1, 2, 3, 4, 5}, 1, nullptr}));
   const auto errors = consoleErrors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("Keys is not an object", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[0].rfind("station configuration ../src/config.json: \"Keys\" is ", 0), 0u)
+      << errors[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeysNoObject,
@@ -214,7 +216,7 @@ TEST_P(LateAfter, TheStationSetsWhenAnOrderTurnsLate) {
   const auto errors = consoleErrors();
   ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
   if (c.error) {
-    EXPECT_EQ(errors[0].rfind("LateAfterSeconds", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(": \"LateAfterSeconds\" is "), std::string::npos) << errors[0];
   }
   EXPECT_TRUE(server_.open_link());  // a bad value never keeps the link shut
 }
