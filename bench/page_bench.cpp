@@ -122,9 +122,9 @@ void all_day() {
   pump_until([] { return false; }, 500);
   eval("document.dispatchEvent(new KeyboardEvent('keydown', {key: '/'}))");
   pump_until([] { return false; }, 300);
-  const double recount = eval(R"(const panel = await import('/all-day-panel.js');
+  const double recount = eval(R"(const counts = await import('/all-day.js');
       const t = performance.now();
-      for (let i = 0; i < 100; i++) panel.openCounts();
+      for (let i = 0; i < 100; i++) counts.openCounts();
       return (performance.now() - t) / 100;)")
                              .get<double>();
   std::printf("allday_100x20_recount_ms %.3f\n", recount);
@@ -144,6 +144,79 @@ void all_day() {
   std::printf("allday_100x20_latency_median_ms %.2f\n", percentile(values, 0.5));
   std::printf("allday_100x20_latency_p99_ms %.2f\n", percentile(values, 0.99));
   eval("document.dispatchEvent(new KeyboardEvent('keydown', {key: '/'}))");
+}
+
+// The host keeping the pending serves on this machine's disk, as each serve
+// asks it to: the bridge's round trip with the durable write, 1,000 times, a
+// list of one to three serves each time (a serve waits there only until the
+// server is seen to take it).
+void keep_call() {
+  const std::vector<double> values = eval(R"(const times = [];
+      for (let i = 0; i < 1000; i++) {
+        const serves = Array.from({length: 1 + i % 3}, (_, k) => ({
+          text: JSON.stringify({type: 'serve', orderId: 'o' + (i + k), orderNum: i + k, servedAt: Date.now()}),
+          orderId: 'o' + (i + k), sent: k > 0}));
+        const t = performance.now();
+        await hostBridge.invoke('station.keep_serves', {serves});
+        times.push(performance.now() - t);
+      }
+      await hostBridge.invoke('station.keep_serves', {serves: []});
+      return times;)")
+                                        .get<std::vector<double>>();
+  double total = 0;
+  for (double value : values) total += value;
+  // The page's clock counts whole milliseconds: the mean says what they hide.
+  std::printf("keep_serves_calls %zu\n", values.size());
+  std::printf("keep_serves_mean_ms %.3f\n", total / values.size());
+  std::printf("keep_serves_median_ms %.2f\n", percentile(values, 0.5));
+  std::printf("keep_serves_p99_ms %.2f\n", percentile(values, 0.99));
+  std::printf("keep_serves_max_ms %.2f\n", percentile(values, 1.0));
+}
+
+// A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
+// all-day counts pinned beside the board. What one redraw costs (the recount
+// of every open line, then the board and the counts rebuilt and laid out),
+// and a key's press to the frame that shows it.
+void rush_board() {
+  const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
+  const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
+  json orders = json::array();
+  for (int n = 1; n <= 300; ++n) {
+    json items = json::object();
+    for (int line = 0; line < 20; ++line) {
+      const std::string name = std::string(menu[(n + line) % 8]) + " " + std::to_string(1 + line % 3);
+      json entry = line % 3 ? json{{"modifiers", {modifiers[(n + line) % 6]}}} : json::object();
+      items[name].push_back(entry);
+    }
+    json order = record(n);
+    order["items"] = items;
+    order["status"] = "In Progress";
+    orders.push_back(order);
+  }
+  eval(R"(const config = await import('/station-config.js');
+      config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, AllDay: 'pinned'}, () => {});
+      (await import('/actions.js')).fitBoard();)");
+  send({{"type", "init"}, {"activeOrders", orders}});
+  pump_until([] { return false; }, 1000);
+  const json costs = eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
+      const time = (work, times) => { const t = performance.now(); for (let i = 0; i < times; i++) work();
+                                      return (performance.now() - t) / times; };
+      return {recount: time(counts.openCounts, 50),
+              redraw: time(() => { board.render(); document.body.getBoundingClientRect(); allDay.offsetHeight; }, 50),
+              pinned: allDay.classList.contains('pinned') && getComputedStyle(allDay).display !== 'none'};)");
+  std::printf("rush_300x20_pinned %s\n", costs["pinned"] == true ? "yes" : "no");
+  std::printf("rush_300x20_recount_ms %.2f\n", costs["recount"].get<double>());
+  std::printf("rush_300x20_redraw_ms %.2f\n", costs["redraw"].get<double>());
+  const std::vector<double> keys = eval(R"(const times = [];
+      for (let i = 0; i < 60; i++) {
+        const t = performance.now();
+        document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));
+        times.push(await new Promise(r => requestAnimationFrame(() => r(performance.now() - t))));
+      }
+      return times;)")
+                                       .get<std::vector<double>>();
+  std::printf("rush_300x20_key_to_frame_median_ms %.2f\n", percentile(keys, 0.5));
+  std::printf("rush_300x20_key_to_frame_p99_ms %.2f\n", percentile(keys, 0.99));
 }
 
 void burst() {
@@ -191,7 +264,8 @@ int main(int argc, char** argv) {
   kettlebay::testing::StationFolder station;
   station.writeConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
                       std::to_string(port) + "}");
-  kettlebay::testing::PageWindow page([](const char*) {});
+  // The kept lists on this machine's disk, in the station folder.
+  kettlebay::testing::PageWindow page([](const char*) {}, station.path() + "/state");
   g_view = page.view();
   kettlebay::add_document_start_script(g_view, kProbe);
   page.load(20000);
@@ -202,6 +276,7 @@ int main(int argc, char** argv) {
   }
   pump_until([] { return false; }, 500);
 
+  keep_call();
   latency(10);
   latency(1000);
   burst();
@@ -214,6 +289,7 @@ int main(int argc, char** argv) {
   }
   latency(10, "filled_1920x1080_");
   latency(1000, "filled_1920x1080_");
+  rush_board();
 
   return 0;
 }

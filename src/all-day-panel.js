@@ -4,7 +4,7 @@
 // while it shows, never patched.
 
 import { allDayOpen, heldItem, orders } from './display-state.js';
-import { holdsItem, openCounts } from './all-day.js';
+import { holdsItem, openCounts, sameCounts } from './all-day.js';
 import { isLineDone } from './done-lines.js';
 import { coalesced } from './coalesced.js';
 import { makeElement } from './elements.js';
@@ -18,6 +18,9 @@ const MAX_ROWS = 150;
 
 let panelShown = false;
 let noteShown = false;
+// What the panel shows now: a redraw that would draw the same leaves it as
+// it is (a key moving the selection changes nothing in it).
+let drawn = null;
 // The items the counts hold now, drawn or not: the marker counts the rest.
 let countedItems = 0;
 
@@ -45,6 +48,14 @@ export function renderAllDay(pinned) {
     }
     panelShown = shown;
     const panel = document.getElementById('allDay');
+    const counts = shown ? openCounts() : [];
+    // What fits follows the page's size.
+    const size = innerWidth + 'x' + innerHeight;
+    if (shown && drawn !== null && drawn.pinned === pinned && drawn.heldItem === heldItem && drawn.size === size &&
+        sameCounts(drawn.counts, counts)) {
+        return;
+    }
+    drawn = shown ? { pinned, heldItem, size, counts } : null;
     panel.replaceChildren();
     panel.style.display = shown ? 'block' : 'none';
     panel.classList.toggle('pinned', pinned);
@@ -52,7 +63,6 @@ export function renderAllDay(pinned) {
         return;
     }
     panel.appendChild(makeElement('div', 'all-day-title', 'All day'));
-    const counts = openCounts();
     countedItems = counts.length;
     let rows = 0;
     for (const [position, item] of counts.entries()) {

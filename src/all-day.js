@@ -57,6 +57,14 @@ export function openCounts() {
     return allDayCounts(orders, isLineDone);
 }
 
+// Whether two results of allDayCounts() say the same: a panel showing one
+// shows the other.
+export function sameCounts(a, b) {
+    return a.length === b.length && a.every((item, i) => item.name === b[i].name && item.count === b[i].count &&
+        item.modifiers.length === b[i].modifiers.length &&
+        item.modifiers.every((row, m) => row.name === b[i].modifiers[m].name && row.count === b[i].modifiers[m].count));
+}
+
 // Whether `order` still has `name` to make.
 export function holdsItem(order, name, isDone) {
     return linesToMake(order, isDone).some(line => line.name === name);

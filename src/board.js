@@ -27,7 +27,26 @@ export function layOutBoard() {
     return { cards: grid.cards, allDayBeside };
 }
 
+// What the server sends is drawn once before the next frame, however many
+// messages come before it: in a rush the page keeps up with the link at one
+// redraw a frame, where a redraw per message would fall behind it. An
+// operator's action redraws at once, which serves for both.
+let redrawPending = false;
+
+export function redrawSoon() {
+    if (redrawPending) {
+        return;
+    }
+    redrawPending = true;
+    requestAnimationFrame(() => {
+        if (redrawPending) {
+            render();
+        }
+    });
+}
+
 export function render() {
+    redrawPending = false;
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
     dropCardRefreshers();

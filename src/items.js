@@ -24,13 +24,27 @@ function modifierKey(entry) {
     return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
 }
 
+// The lines of each items object seen, made once: every redraw reads the
+// lines of every open order (cards, counts, the orders holding an item), and
+// an update replaces an order's items whole, never changes them in place.
+const linesOfItems = new WeakMap();
+
 // The lines of an order's items: one per distinct modifier list of each
-// item, with its count, as { name, count, key }.
+// item, with its count, as { name, count, key }. Shared: not to be changed.
 export function itemLines(items) {
-    const lines = [];
     if (items === null || typeof items !== 'object') {
-        return lines;
+        return [];
     }
+    let lines = linesOfItems.get(items);
+    if (lines === undefined) {
+        lines = Object.freeze(readLines(items));
+        linesOfItems.set(items, lines);
+    }
+    return lines;
+}
+
+function readLines(items) {
+    const lines = [];
     for (const [name, entries] of Object.entries(items)) {
         const groups = new Map();
         for (const entry of Array.isArray(entries) ? entries : []) {

@@ -1,7 +1,7 @@
 // The production server's messages, as they change the display: an init
 // snapshot replaces the board, the history and the figures; an order update
 // creates or changes one order. Each drops the done marks of lines that are
-// gone, and is followed by a redraw.
+// gone, and is followed by a redraw before the next frame.
 
 import { applyUpdate, loadSnapshot, orders } from './display-state.js';
 import { pruneDoneLines } from './done-lines.js';
@@ -9,7 +9,7 @@ import { replaceFigures } from './figures.js';
 import { recordList, isRecord, isUsableUpdate } from './records.js';
 import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
-import { render } from './board.js';
+import { redrawSoon } from './board.js';
 import { updateFooter } from './footer.js';
 import { playFirstOrderChime } from './sounds.js';
 
@@ -41,7 +41,7 @@ function applyInitSnapshot(snapshot, link) {
     loadSnapshot(active, recordList(snapshot.servedOrders));
     replaceFigures(snapshot);
     pruneDoneLines(orders);
-    render();
+    redrawSoon();
     updateFooter();
 }
 
@@ -60,5 +60,5 @@ function applyOrderUpdate(update) {
     if (change === 'updated') {
         pruneDoneLines(orders);
     }
-    render();
+    redrawSoon();
 }

@@ -8,6 +8,7 @@
 #include "bridge.h"
 #include "gobject_ptr.h"
 #include "link_relay.h"
+#include "sound_output.h"
 
 namespace kettlebay {
 namespace {
@@ -29,6 +30,7 @@ void route_links_through(WebKitWebContext* context, const LinkRelay& relay) {
 WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
                                    const std::string& kept_folder, LinkRelay* relay) {
   const WindowConfig& config = shell.window;
+  keep_sounds_off_jack();
   // Ephemeral: the default context writes caches and an HSTS store under the
   // home directory, and the display keeps nothing on disk.
   auto context = adopt(webkit_web_context_new_ephemeral());

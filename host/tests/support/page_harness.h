@@ -52,11 +52,12 @@ class StationFolder {
 };
 
 // The web view built by the host library exactly as the display builds it,
-// shown in a window of the display's size; not yet loaded. The serves the
-// page keeps stay in memory: a test's page never finds another's.
+// shown in a window of the display's size; not yet loaded. The lists the
+// page keeps stay in memory (a test's page never finds another's), or go to
+// `kept_folder` on disk, as the display keeps them, when one is given.
 class PageWindow {
  public:
-  explicit PageWindow(OpenLink open_link);
+  explicit PageWindow(OpenLink open_link, const std::string& kept_folder = {});
   ~PageWindow();
   PageWindow(const PageWindow&) = delete;
   PageWindow& operator=(const PageWindow&) = delete;

@@ -54,15 +54,16 @@ test('lines marked done leave the counts, and come back when their count grows',
     assert.equal(holdsItem(first, 'Fries', isLineDone), false);
     assert.equal(holdsItem(second, 'Fries', isLineDone), true);
 
-    // An update that keeps the line, or makes it smaller, keeps it done.
-    first.items.Fries = [{}];
+    // An update that keeps the line, or makes it smaller, keeps it done. An
+    // update replaces an order's items whole, as here.
+    first.items = { ...first.items, Fries: [{}] };
     pruneDoneLines([first, second]);
     assert.equal(isLineDone(first, itemLines(first.items)[0]), true);
     // A line whose count grows is no longer done, and its mark is dropped.
-    first.items.Fries = [{}, {}, {}];
+    first.items = { ...first.items, Fries: [{}, {}, {}] };
     pruneDoneLines([first, second]);
     assert.equal(isLineDone(first, itemLines(first.items)[0]), false);
-    first.items.Fries = [{}];
+    first.items = { ...first.items, Fries: [{}] };
     assert.equal(isLineDone(first, itemLines(first.items)[0]), false);
 
     // A second tap unmarks; an order that leaves takes its marks along.
