@@ -91,9 +91,9 @@ nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return nlohmann::json::array();
   std::string problem;
   nlohmann::json entries = nlohmann::json::array();
-  // A FIFO or a device would read as nothing, or never end.
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) ||
-      !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+  // A folder, a FIFO or a device: nothing a display wrote, and a FIFO or a
+  // device would read as nothing, or never end.
+  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
     problem = "not a regular file";
   } else if (const TextFile file = read_text_file(path); !file.text) {
     problem = file.error;
@@ -104,10 +104,10 @@ nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   } else if (!is_kept_list(list, read)) {
     for (const auto& entry : read)
       if (entries.size() < kMaxKeptEntries && list.valid_entry(entry)) entries.push_back(entry);
+    const std::string beyond =
+        read.size() > kMaxKeptEntries ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept" : "";
     problem = std::to_string(read.size() - entries.size()) + " of its " +
-              std::to_string(read.size()) + " entries dropped (not " + list.what +
-              (read.size() > kMaxKeptEntries ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept" : "") +
-              ")";
+              std::to_string(read.size()) + " entries dropped (not " + list.what + beyond + ")";
   } else {
     return read;
   }
