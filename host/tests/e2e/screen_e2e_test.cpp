@@ -4,6 +4,8 @@
 // screen's size re-fits it on the same link. And in a Wayland kiosk
 // compositor, where every window fills the output.
 #include <X11/Xatom.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -304,7 +306,28 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
   void TearDown() override {
     if (geteuid() != 0) return;
     ScreenStation::TearDown();
+    remove_x_displays_of(kiosk_user_);
     std::system(("userdel " + kiosk_user_ + " >/dev/null 2>&1").c_str());
+  }
+
+  // The compositor's X server for X clients, killed with it, leaves its
+  // display's lock and socket behind; left there, after a few dozen runs no
+  // display number is free and the compositor cannot start. Only the files
+  // of the test's own user go.
+  static void remove_x_displays_of(const std::string& user) {
+    const passwd* entry = getpwnam(user.c_str());
+    if (!entry) return;
+    const uid_t uid = entry->pw_uid;
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const char* folder : {"/tmp", "/tmp/.X11-unix"}) {
+      for (const auto& file : fs::directory_iterator(folder, ignored)) {
+        const std::string name = file.path().filename();
+        struct stat info {};
+        if (name.rfind(".X", 0) != 0 && name.rfind("X", 0) != 0) continue;
+        if (lstat(file.path().c_str(), &info) == 0 && info.st_uid == uid) fs::remove(file.path(), ignored);
+      }
+    }
   }
 
   // `command` as the kiosk's user, in its session's environment.
