@@ -52,10 +52,11 @@ void Kitchen::SetUp() {
   setenv("XDG_RUNTIME_DIR", (station_ + "/runtime").c_str(), 1);
 }
 
-void Kitchen::write_config(const std::string& host) {
+void Kitchen::write_config(const std::string& host, const std::string& settings) {
   server_host_ = host;
   std::ofstream(station_ + "/src/config.json")
-      << R"({"KVSNum": 1, "ServerIP": ")" << host << R"(", "ServerWSPort": ")" << port_ << "\"}";
+      << R"({"KVSNum": 1, "ServerIP": ")" << host << R"(", "ServerWSPort": ")" << port_ << "\""
+      << (settings.empty() ? "" : ", " + settings) << "}";
 }
 
 void Kitchen::TearDown() {

@@ -51,8 +51,9 @@ class Kitchen : public ::testing::Test {
   static bool online(cairo_surface_t* shot);
   static bool offline(cairo_surface_t* shot);
 
-  // Writes the station configuration naming the server at `host`.
-  void write_config(const std::string& host);
+  // Writes the station configuration naming the server at `host`, with
+  // `settings` (JSON members) added.
+  void write_config(const std::string& host, const std::string& settings = {});
 
   X11 x11_;
   std::string station_;

@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -49,11 +48,7 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name;
 class ScreenStation : public Kitchen {
  protected:
   // The station configuration with `settings` (JSON members) added.
-  void configure(const std::string& settings) {
-    std::ofstream(station_ + "/src/config.json")
-        << R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": ")" << port_ << "\", "
-        << settings << "}";
-  }
+  void configure(const std::string& settings) { write_config(server_host_, settings); }
 
   void set_up_station(const std::string& screen) {
     configure(R"("Screen": ")" + screen + "\"");
