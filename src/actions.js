@@ -1,12 +1,14 @@
 // The operator's actions, whichever button, key or tap asks for them: Serve,
-// Next and its reverse, a card's own key, the full view, Recall, a line
-// marked done, and the all-day counts with the orders that hold an item.
+// Next and its reverse, a card's own key, the full view, Recall and the
+// served list, a line marked done, and the all-day counts with the orders
+// that hold an item.
 // Each changes the display state through its own functions and redraws.
 
 import {
     allDayBesideBoard, allDayOpen, boardCards, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
-    holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, selectedIndex, selectedOrder,
-    selectOrder, serveSelected, setAllDayOpen, setBoardLayout, turnFullViewPage,
+    holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, recallServed, recentOpen,
+    recentServed, selectedIndex, selectedOrder, selectOrder, serveSelected, setAllDayOpen, setBoardLayout,
+    setRecentOpen, turnFullViewPage,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
@@ -17,6 +19,7 @@ import { playRefusal } from './sounds.js';
 import { itemLines } from './items.js';
 import { pruneDoneLines, toggleLineDone } from './done-lines.js';
 import { openCounts } from './all-day.js';
+import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
 
 const REFUSAL_FLASH_MS = 1800;
 // The board marks the orders that hold an item for this long.
@@ -24,10 +27,12 @@ const HELD_ITEM_MS = 30000;
 let heldTimer = null;
 
 export function serveSelectedOrder() {
-    // The counts in the board's place hide the order a serve would take:
-    // the first press shows the board and its selection, the next serves.
-    if (allDayOpen && !allDayBesideBoard) {
+    // The counts or the served list in the board's place hide the order a
+    // serve would take: the first press shows the board and its selection,
+    // the next serves.
+    if ((allDayOpen && !allDayBesideBoard) || recentOpen) {
         setAllDayOpen(false);
+        setRecentOpen(false);
         render();
         return;
     }
@@ -42,6 +47,7 @@ export function serveSelectedOrder() {
     serveSelected();
     recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
     pruneDoneLines(orders);
+    pruneChangeMarks(orders);
     render();
     sendServeNotice(order);
 }
@@ -89,11 +95,13 @@ export function selectCard(position) {
     select(position);
 }
 
-// A card key: picks the item row of its number while the all-day counts are
-// open in the board's place, as a tap on the row does; else selects the
-// card of its number.
+// A card key: picks the row of its number while the served list or the
+// all-day counts are open in the board's place, as a tap on the row does;
+// else selects the card of its number.
 export function pressCardKey(position) {
-    if (allDayOpen) {
+    if (recentOpen) {
+        pickRecentServed(position);
+    } else if (allDayOpen) {
         pickAllDayRow(position);
     } else {
         selectCard(position);
@@ -112,7 +120,7 @@ export function tapCard(position, line, onMarker) {
         return;
     }
     if (position !== selectedIndex) {
-        selectOrder(position);
+        moveSelection(position);
         if (onMarker && !fullView) {
             openFullViewOfSelected();
         }
@@ -133,8 +141,18 @@ function isCardOnBoard(position) {
 }
 
 function select(index) {
-    selectOrder(index);
+    moveSelection(index);
     render();
+}
+
+// The cook has had the ticket the selection leaves: the marks of its
+// changed lines end there, not with time.
+function moveSelection(index) {
+    const left = selectedOrder();
+    selectOrder(index);
+    if (left && selectedOrder() !== left) {
+        endChangeMarks(left);
+    }
 }
 
 // Fits the board to the page's size now and redraws it, since the cards'
@@ -176,14 +194,52 @@ export function closeFullView() {
 // Shows the last served order again, or closes the recall shown.
 export function toggleRecall() {
     if (recalledOrder) {
-        // The time recorded is the one the order had when it was recalled.
-        recordServiceTime(recalledOrder.elapsed);
-        endRecall();
+        closeRecall();
         render();
         return;
     }
     console.log('ordersHistory:', ordersHistory);
     recallLastServed();
+    render();
+}
+
+function closeRecall() {
+    // The time recorded is the one the order had when it was recalled.
+    recordServiceTime(recalledOrder.elapsed);
+    endRecall();
+}
+
+// Opens the served list in the board's place, or closes it.
+export function toggleRecentServed() {
+    setRecentOpen(!recentOpen);
+    render();
+}
+
+// Escape: closes the served list; true when it was open.
+export function closeRecentServed() {
+    if (!recentOpen) {
+        return false;
+    }
+    setRecentOpen(false);
+    render();
+    return true;
+}
+
+// The row at `position` of the served list, by its card key or a tap: its
+// order is recalled as Recall recalls the last one (a recall shown before
+// closes first, as Recall closes it), and the list closes.
+export function pickRecentServed(position) {
+    const order = recentServed()[position];
+    if (!order) {
+        return;
+    }
+    if (recalledOrder !== order) {
+        if (recalledOrder) {
+            closeRecall();
+        }
+        recallServed(order);
+    }
+    setRecentOpen(false);
     render();
 }
 

@@ -1,14 +1,15 @@
 // The board: as many cards of the active orders as the page has room for,
-// the recalled card, the full view or the all-day counts in the board's
-// place when one is open, the counts pinned beside it, and the count of
+// the recalled card, the full view, the all-day counts or the served list
+// in the board's place when one is open, the counts pinned beside it, and the count of
 // orders waiting beyond the cards. Always rebuilt whole from the display
 // state by render(), which only reads it, never patched.
 
-import { allDayBesideBoard, allDayOpen, boardCards, heldItem, orders, recalledOrder } from './display-state.js';
+import { allDayBesideBoard, allDayOpen, boardCards, heldItem, orders, recalledOrder, recentOpen } from './display-state.js';
 import { RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
 import { renderFullView } from './full-view.js';
 import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
 import { renderAllDay, renderHeldNote } from './all-day-panel.js';
+import { renderRecentServed } from './recent-served.js';
 import { holdsItem } from './all-day.js';
 import { isLineDone } from './done-lines.js';
 import { allDayPinned } from './station-config.js';
@@ -68,8 +69,10 @@ export function render() {
     scheduleCutMarks();
     renderFullView();
     renderAllDay(allDayBesideBoard);
-    // The counts open in the board's place hide it, as the full view does.
-    if (allDayOpen && !allDayBesideBoard) {
+    renderRecentServed();
+    // The counts open in the board's place hide it, as the full view and the
+    // served list do.
+    if ((allDayOpen && !allDayBesideBoard) || recentOpen) {
         board.style.display = 'none';
     }
     renderHeldNote(boardCards);

@@ -1,7 +1,8 @@
 // An order's card, as the board, the recalled card and the full view draw
-// it: header, item lines with their modifiers, footer with its ticking
-// seconds; the marks on lines that a card cannot hold; and the refreshers
-// of the cards on screen, which this module alone keeps.
+// it: header, item lines with their modifiers (and the marks of lines
+// changed since the cook had it), footer with its ticking seconds; the
+// marks on lines that a card cannot hold; and the refreshers of the cards
+// on screen, which this module alone keeps.
 
 import { selectedIndex } from './display-state.js';
 import { isLineDone } from './done-lines.js';
@@ -11,6 +12,7 @@ import { orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
 import { coalesced } from './coalesced.js';
 import { scheduleHeldSizes, showTickingText } from './ticking.js';
+import { changeMarks } from './changed-lines.js';
 
 const VOID_BACKGROUND = '#3b0a44';
 const VOID_TEXT = 'white';
@@ -50,9 +52,9 @@ export function refreshCards() {
 // - position: its place in `orders`; none for the recalled card, which is
 //   never marked as selected;
 // - parts: the class names of its parts (BOARD_CARD by default);
-// - shown: [from, to), the lines of itemLines() that it holds, at most
-//   MAX_CARD_LINES from the first by default; the card's item area records
-//   how many it leaves out (`data-unbuilt`);
+// - shown: [from, to), the lines of the ticket (ticketLineCount()) that it
+//   holds, at most MAX_CARD_LINES from the first by default; the card's
+//   item area records how many it leaves out (`data-unbuilt`);
 // - lines: itemLines() of the order, for a caller that has it already.
 export function renderOrder(order, { position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items) } = {}) {
     const card = makeElement('div', parts.card);
@@ -74,13 +76,15 @@ export function renderOrder(order, { position, parts = BOARD_CARD, shown = null,
         makeElement('div', 'header-center', 'Pickup'),
         makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
 
-    const [from, to] = shown || [0, Math.min(all.length, MAX_CARD_LINES)];
+    const changes = changeMarks(order);
+    const count = ticketLineCount(all, changes);
+    const [from, to] = shown || [0, Math.min(count, MAX_CARD_LINES)];
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
-        renderItem(all[i], lines, parts.item, i, isLineDone(order, all[i]));
+        renderTicketLine(order, all, changes, i, lines, parts.item);
     }
-    if (all.length - (to - from) > 0) {
-        content.dataset.unbuilt = String(all.length - (to - from));
+    if (count - (to - from) > 0) {
+        content.dataset.unbuilt = String(count - (to - from));
     }
 
     const footer = makeElement('div', parts.footer);
@@ -111,17 +115,44 @@ export function renderOrder(order, { position, parts = BOARD_CARD, shown = null,
     return card;
 }
 
+// The lines of a ticket: the order's item lines (`lines`, of itemLines()),
+// then, while its changes (changeMarks()) are marked, the lines that went
+// away, so that the cook sees what not to make.
+export function ticketLineCount(lines, changes) {
+    return lines.length + (changes === null ? 0 : changes.removed.length);
+}
+
+// Writes line `i` of the ticket (ticketLineCount()) into `target`, as
+// renderItem() does, with its mark.
+export function renderTicketLine(order, lines, changes, i, target, itemClass) {
+    if (i < lines.length) {
+        renderItem(lines[i], target, itemClass, i, isLineDone(order, lines[i]), changes === null ? null : changes.marks[i]);
+    } else {
+        renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed');
+    }
+}
+
 // Writes one line of itemLines() with its modifiers; with `itemClass`, the
 // two go into an element of that class, so that they stay together. A line
 // drawn on a card knows its place in itemLines() (`index`), where a tap
-// finds it, and shows whether it is `done`.
-export function renderItem(line, content, itemClass, index, done = false) {
+// finds it (a removed line has none: nothing is left to mark), and shows
+// whether it is `done`, and its `mark` of a change: 'added', 'removed', or
+// { was } with the count it had.
+export function renderItem(line, content, itemClass, index, done = false, mark = null) {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
-    const text = target.appendChild(makeElement('div', done ? 'order-item-line done' : 'order-item-line',
-        line.count + ' ' + shownText(line.name)));
+    let className = done ? 'order-item-line done' : 'order-item-line';
+    if (mark !== null) {
+        className += typeof mark === 'string' ? ' ' + mark : ' changed';
+    }
+    const text = target.appendChild(makeElement('div', className, line.count + ' ' + shownText(line.name)));
+    if (mark !== null && typeof mark === 'object') {
+        text.append(' ', makeElement('span', 'was-count', '(was ' + mark.was + ')'));
+    }
     // A plain property, not an attribute: a redraw in a flood of updates
     // writes one for every line.
-    text.lineIndex = index;
+    if (index !== undefined) {
+        text.lineIndex = index;
+    }
     const modifiers = lineModifiers(line);
     if (modifiers !== null) {
         const list = makeElement('ul', 'modifiers');

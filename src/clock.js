@@ -1,11 +1,19 @@
 // The clock on screen and the one tick, at every turn of the wall-clock
 // second, that refreshes it, the footer and the cards' seconds together: the
-// view repaints once a second rather than once for each of them.
+// view repaints once a second rather than once for each of them. The same
+// tick hears an order turn late, where the station wants a sound for it.
 
+import { orders } from './display-state.js';
+import { lateAfterMs, lateSound } from './station-config.js';
 import { render } from './board.js';
 import { refreshCards } from './cards.js';
 import { updateFooter } from './footer.js';
 import { scheduleHeldSizes, showTickingText } from './ticking.js';
+import { lateWatch, soundGate } from './alerts.js';
+import { playLateSound } from './sounds.js';
+
+const turnedLate = lateWatch();
+const lateGate = soundGate();
 
 export function startClock() {
     updateSystemClock();
@@ -18,6 +26,9 @@ function tickEverySecond() {
     updateFooter();
     if (!refreshCards()) {
         render();
+    }
+    if (lateSound && turnedLate(orders, lateAfterMs) && lateGate(Date.now())) {
+        playLateSound();
     }
     scheduleTick();
 }

@@ -1,6 +1,7 @@
 // The display state: the active orders in board order, the selection, the
 // recalled order, the order shown whole, the all-day counts shown and the
-// item marked on the board, the served history, and the board's layout.
+// item marked on the board, the served history and its list on screen, and
+// the board's layout.
 // This module alone assigns them; every other module reads them through
 // these live bindings, or calls the functions below. No DOM.
 
@@ -17,6 +18,8 @@ export let ordersHistory = [];      // served records, oldest first
 // it), and the item whose orders the board marks, or null.
 export let allDayOpen = false;
 export let heldItem = null;
+// The list of the last orders served, in the board's place while open.
+export let recentOpen = false;
 // The board's layout for the page's size: how many cards it shows (four on
 // the 1024×768 page it was drawn for), and whether the all-day counts stand
 // beside it (the station pins them, and the page is wide enough).
@@ -27,6 +30,8 @@ export let allDayBesideBoard = false;
 // served order from a new order over a whole day of service, without the
 // history growing for as long as the link stays up.
 const MAX_HISTORY = 3000;
+// The served list shows this many, newest first.
+const RECENT_SHOWN = 50;
 
 // Exported for the tests; the page itself uses it only here.
 export function replaceOrders(list) {
@@ -40,9 +45,18 @@ export function replaceHistory(list) {
 
 // A snapshot replaces the board and the history, and selects the first card
 // (the full view's order, while it is open).
+// When this display served an order (servedAt) is its own knowledge, kept
+// for the records the server lists again.
 export function loadSnapshot(active, served) {
+    const servedAt = new Map(ordersHistory.filter(order => typeof order.servedAt === 'number')
+        .map(order => [order.orderId, order.servedAt]));
     replaceOrders(active);
     replaceHistory(served);
+    for (const order of ordersHistory) {
+        if (order.servedAt === undefined && servedAt.has(order.orderId)) {
+            order.servedAt = servedAt.get(order.orderId);
+        }
+    }
     selectedIndex = 0;
     followFullView();
 }
@@ -99,12 +113,7 @@ export function serveSelected() {
 
 // Exported for the tests; the page itself uses it only here.
 export function lastServedOrder() {
-    for (let i = ordersHistory.length - 1; i >= 0; i--) {
-        if (ordersHistory[i].served === true) {
-            return ordersHistory[i];
-        }
-    }
-    return null;
+    return recentServed()[0] || null;
 }
 
 // Shows `order` on the recalled card; null shows none.
@@ -117,10 +126,36 @@ export function showRecalled(order) {
 export function recallLastServed() {
     const order = lastServedOrder();
     if (order) {
-        markRecalled(order);
-        showRecalled(order);
+        recallServed(order);
     }
     return order;
+}
+
+// Shows the served `order` on the recalled card, its timer running on.
+export function recallServed(order) {
+    markRecalled(order);
+    showRecalled(order);
+}
+
+// The last orders served, newest first.
+export function recentServed() {
+    const recent = [];
+    for (let i = ordersHistory.length - 1; i >= 0 && recent.length < RECENT_SHOWN; i--) {
+        if (ordersHistory[i].served === true) {
+            recent.push(ordersHistory[i]);
+        }
+    }
+    return recent;
+}
+
+// The served list takes the board's place, as the full view and the
+// counts opened there do: one of them at a time.
+export function setRecentOpen(open) {
+    recentOpen = open;
+    if (open) {
+        allDayOpen = false;
+        fullView = null;
+    }
 }
 
 // Ends the recall shown, stopping its timer; returns its record.
@@ -133,6 +168,7 @@ export function endRecall() {
 
 export function openFullView() {
     fullView = { orderId: orders[selectedIndex].orderId, page: 0, pages: 1 };
+    recentOpen = false;
 }
 
 // Shows the next page of the full view; false after its last page.
@@ -150,6 +186,9 @@ export function closeFullView() {
 
 export function setAllDayOpen(open) {
     allDayOpen = open;
+    if (open) {
+        recentOpen = false;
+    }
 }
 
 export function holdItem(name) {

@@ -3,10 +3,10 @@
 // that is too little. Keeps where each page starts for the order on view.
 
 import { fullView, orders, selectedIndex, setFullViewPages } from './display-state.js';
-import { FULL_CARD, renderItem, renderOrder } from './cards.js';
+import { FULL_CARD, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
-import { isLineDone } from './done-lines.js';
+import { changeMarks } from './changed-lines.js';
 
 export function renderFullView() {
     const box = document.getElementById('fullOrder');
@@ -24,29 +24,31 @@ export function renderFullView() {
     box.appendChild(card);
 
     const column = card.querySelector('.' + FULL_CARD.lines);
-    const starts = fullViewPages(order.items, lines, column);
+    const changes = changeMarks(order);
+    const starts = fullViewPages(order, lines, changes, column);
     setFullViewPages(starts.length);
-    const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : lines.length;
+    const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : ticketLineCount(lines, changes);
     for (let i = starts[fullView.page]; i < end; i++) {
-        renderItem(lines[i], column, FULL_CARD.item, i, isLineDone(order, lines[i]));
+        renderTicketLine(order, lines, changes, i, column, FULL_CARD.item);
     }
     pageLabel.textContent = fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
 }
 
-// Where each page of the full view starts, as indexes into `lines`: lines
+// Where each page of the full view starts, as indexes into the ticket's
+// lines (its item lines, then those its changes removed): lines
 // beyond the board's width flow on into further columns, and a page is as
 // many columns as the board shows. Found once for the order's items at the
-// view's size, and kept while both stay the same: a page then holds only its
+// view's size (and its marks), and kept while they stay the same: a page then holds only its
 // own lines, so that turning a page, or a redraw with the view open, costs
 // no more than one page. The lines are laid out once, out of sight, in a single column
 // of the columns' width, and dealt into columns as the view's column layout
 // deals them, each line whole with its modifiers; a column is taken a pixel
 // short, so that a page never holds more than its columns show.
-let fullViewLayout = { items: null, size: '', starts: [0] };
+let fullViewLayout = { items: null, changes: null, size: '', starts: [0] };
 
-function fullViewPages(items, lines, column) {
+function fullViewPages(order, lines, changes, column) {
     const size = column.clientWidth + 'x' + column.clientHeight;
-    if (fullViewLayout.items === items && fullViewLayout.size === size) {
+    if (fullViewLayout.items === order.items && fullViewLayout.changes === changes && fullViewLayout.size === size) {
         return fullViewLayout.starts;
     }
     const style = getComputedStyle(column);
@@ -55,8 +57,8 @@ function fullViewPages(items, lines, column) {
     const columnHeight = column.clientHeight - 1;
     const measure = makeElement('div', 'full-order-measure');
     measure.style.width = (column.clientWidth + gap) / perPage - gap + 'px';
-    for (const line of lines) {
-        renderItem(line, measure, FULL_CARD.item);
+    for (let i = 0; i < ticketLineCount(lines, changes); i++) {
+        renderTicketLine(order, lines, changes, i, measure, FULL_CARD.item);
     }
     column.appendChild(measure);
     const heights = [...measure.children].map(item => item.getBoundingClientRect().height);
@@ -80,6 +82,6 @@ function fullViewPages(items, lines, column) {
             used -= columnHeight;
         }
     });
-    fullViewLayout = { items, size, starts };
+    fullViewLayout = { items: order.items, changes, size, starts };
     return starts;
 }

@@ -1,12 +1,14 @@
-// The operator's input: the three buttons and the all-day control, taps on
-// the board, the full view and the all-day counts, and the keys of a
+// The operator's input: the three buttons and the corner's controls, taps
+// on the board, the full view, the all-day counts and the served list, and
+// the keys of a
 // keyboard, keypad or bump bar, each turned into its action.
 
 import { fullView, selectedIndex } from './display-state.js';
 import { CARD_KEYS, keyMap } from './station-config.js';
 import {
-    closeAllDay, closeFullView, expandSelectedOrder, pickAllDayRow, pressCardKey, selectNextOrder,
-    selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine, toggleRecall,
+    closeAllDay, closeFullView, closeRecentServed, expandSelectedOrder, pickAllDayRow, pickRecentServed, pressCardKey,
+    selectNextOrder, selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine, toggleRecall,
+    toggleRecentServed,
 } from './actions.js';
 
 // What each action of the station's key map runs. A bump bar or keypad
@@ -19,6 +21,7 @@ const KEY_ACTIONS = {
     recall: toggleRecall,
     expand: expandSelectedOrder,
     allday: toggleAllDay,
+    recent: toggleRecentServed,
 };
 for (let card = 1; card <= CARD_KEYS; card++) {
     KEY_ACTIONS['card' + card] = () => pressCardKey(card - 1);
@@ -32,6 +35,8 @@ export function listenToOperator() {
     document.getElementById('fullOrder').addEventListener('click', tapFullView);
     document.getElementById('allDay').addEventListener('click', tapAllDay);
     document.getElementById('allDayBtn').addEventListener('click', toggleAllDay);
+    document.getElementById('recentServed').addEventListener('click', tapRecentServed);
+    document.getElementById('recentBtn').addEventListener('click', toggleRecentServed);
     document.addEventListener('keydown', handleKey);
 }
 
@@ -71,6 +76,14 @@ function tapAllDay(event) {
     }
 }
 
+// A tap on a row of the served list recalls its order, as its key does.
+function tapRecentServed(event) {
+    const row = event.target.closest('.recent-item');
+    if (row) {
+        pickRecentServed(Array.prototype.indexOf.call(row.parentNode.getElementsByClassName('recent-item'), row));
+    }
+}
+
 // A mapped key runs what its button runs. Its default action is prevented,
 // so that a button focused by an earlier click is not pressed as well, and
 // a held key runs once: it must serve one order, not the queue. Keys with
@@ -79,11 +92,16 @@ function handleKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) {
         return;
     }
-    // Escape always closes the full view and the all-day counts, and ends
-    // the board's marks of an item, whatever the station's key map.
+    // Escape always closes the full view, the served list and the all-day
+    // counts, and ends the board's marks of an item, whatever the station's
+    // key map.
     if (event.key === 'Escape' && fullView) {
         event.preventDefault();
         closeFullView();
+        return;
+    }
+    if (event.key === 'Escape' && closeRecentServed()) {
+        event.preventDefault();
         return;
     }
     if (event.key === 'Escape' && closeAllDay()) {

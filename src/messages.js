@@ -1,7 +1,9 @@
 // The production server's messages, as they change the display: an init
 // snapshot replaces the board, the history and the figures; an order update
 // creates or changes one order. Each drops the done marks of lines that are
-// gone, and is followed by a redraw before the next frame.
+// gone, marks the lines that changed on an order already shown (where the
+// station asks for it), chimes for new orders as the station asks, and is
+// followed by a redraw before the next frame.
 
 import { applyUpdate, loadSnapshot, orders } from './display-state.js';
 import { pruneDoneLines } from './done-lines.js';
@@ -11,7 +13,13 @@ import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
 import { redrawSoon } from './board.js';
 import { updateFooter } from './footer.js';
-import { playFirstOrderChime } from './sounds.js';
+import { playNewOrderChime } from './sounds.js';
+import { chime, markChanges } from './station-config.js';
+import { chimesFor, soundGate } from './alerts.js';
+import { noteItemsChange, pruneChangeMarks } from './changed-lines.js';
+
+// With every new order chiming, a burst of them is one chime.
+const chimeGate = soundGate();
 
 export function handleMessage(event, link) {
     let message;
@@ -36,11 +44,22 @@ export function handleMessage(event, link) {
 
 // The active orders of a snapshot are shown less those this display served
 // and the server has not yet been seen to take.
+// A snapshot never chimes: what it holds was on the board before the link
+// went down, or came while nobody could be told at once.
 function applyInitSnapshot(snapshot, link) {
     const active = settleServes(recordList(snapshot.activeOrders), link, link === currentLink());
+    const shownBefore = new Map(orders.map(order => [order.orderId, order.items]));
     loadSnapshot(active, recordList(snapshot.servedOrders));
     replaceFigures(snapshot);
     pruneDoneLines(orders);
+    pruneChangeMarks(orders);
+    if (markChanges) {
+        for (const order of orders) {
+            if (shownBefore.has(order.orderId)) {
+                noteItemsChange(order, shownBefore.get(order.orderId));
+            }
+        }
+    }
     redrawSoon();
     updateFooter();
 }
@@ -50,15 +69,20 @@ function applyOrderUpdate(update) {
         return;
     }
     console.log(update);
+    const shown = orders.find(order => order.orderId === update.orderHash);
+    const previousItems = shown && shown.items;
     const change = applyUpdate(update);
     if (change === 'ignored') {
         return;
     }
-    if (change === 'first') {
-        playFirstOrderChime();
+    if (chimesFor(change, chime) && (chime !== 'every' || chimeGate(Date.now()))) {
+        playNewOrderChime();
     }
     if (change === 'updated') {
         pruneDoneLines(orders);
+        if (markChanges) {
+            noteItemsChange(shown, previousItems);
+        }
     }
     redrawSoon();
 }

@@ -73,9 +73,11 @@ export function isServable(order) {
     return SERVABLE_STATUSES.includes(order.status);
 }
 
+// A served order keeps when it was served here, for the served list.
 export function markServed(order) {
     pauseOrderTimer(order);
     order.served = true;
+    order.servedAt = Date.now();
 }
 
 // A served order shown again runs on from the time it was served at.

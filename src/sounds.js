@@ -1,7 +1,7 @@
-// The page's two sounds: the chime of a first order on an empty board and
-// the refusal sound, whose one player this module keeps.
+// The page's sounds: the chime of a new order, the sound of an order turned
+// late, and the refusal sound, whose one player this module keeps.
 
-const SOUND_VOLUME = 0.2;
+import { DEFAULT_VOLUME, volume } from './station-config.js';
 
 // The engine cannot play media from the app's own scheme, so each sound is
 // fetched once and played from a blob URL. Maps file name → Promise of URL.
@@ -17,20 +17,31 @@ function soundUrl(file) {
     return soundUrls.get(file);
 }
 
-// Fetches both sounds ahead of their first use.
+// Fetches the sounds ahead of their first use.
 export function startSounds() {
     refusalPlayer = new Audio();
-    refusalPlayer.volume = SOUND_VOLUME;
+    refusalPlayer.volume = DEFAULT_VOLUME;
     soundUrl('denied.mp3').then(url => { refusalPlayer.src = url; }).catch(() => {});
     soundUrl('firstitem.mp3').catch(() => {});
+    soundUrl('late.mp3').catch(() => {});
 }
 
-export function playFirstOrderChime() {
-    soundUrl('firstitem.mp3').then(url => {
+// A sound of its own each time, at the station's volume: a chime does not
+// cut the one before it short.
+function playAlert(file) {
+    soundUrl(file).then(url => {
         const player = new Audio(url);
-        player.volume = SOUND_VOLUME;
+        player.volume = volume;
         return player.play();
     }).catch(() => {});
+}
+
+export function playNewOrderChime() {
+    playAlert('firstitem.mp3');
+}
+
+export function playLateSound() {
+    playAlert('late.mp3');
 }
 
 // The refusal sound from its start, also while it still plays.

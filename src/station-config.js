@@ -1,6 +1,7 @@
 // The station configuration: where it is read from, the link it names, and
-// the station's own settings, the key map, the late threshold and where the
-// all-day counts go, which this module alone sets. No DOM.
+// the station's own settings, the key map, the late threshold, where the
+// all-day counts go, the marks of changed lines and the sounds, which this
+// module alone sets. No DOM.
 
 import { isRecord } from './records.js';
 
@@ -12,7 +13,7 @@ export const CARD_KEYS = 9;
 const CARD_ACTIONS = Array.from({ length: CARD_KEYS }, (_, index) => 'card' + (index + 1));
 
 // The actions a key can be mapped to in "Keys".
-const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday'];
+const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday', 'recent'];
 
 const DEFAULT_LATE_AFTER_SECONDS = 90;
 const DEFAULT_KEYS = {
@@ -23,7 +24,13 @@ const DEFAULT_KEYS = {
     ...Object.fromEntries(CARD_ACTIONS.map((action, index) => [String(index + 1), action])),
     '*': 'expand',
     '/': 'allday',
+    // The keypad's decimal point.
+    '.': 'recent',
 };
+
+// The sounds' volume unless the station sets one.
+export const DEFAULT_VOLUME = 0.2;
+const CHIMES = ['first', 'every', 'off'];
 
 // How a setting's value is named in a line about it, as the host names
 // the values of its own settings.
@@ -98,10 +105,48 @@ function stationAllDayPinned(allDay, report) {
     return false;
 }
 
+// "MarkChanges" and "LateSound": true or false; false when left out.
+function stationSwitch(name, value, report, without) {
+    if (value === undefined || value === false || value === true) {
+        return value === true;
+    }
+    report('"' + name + '" is ' + describe(value) + ', not true or false; ' + without);
+    return false;
+}
+
+// "Chime": the first order on an empty board ("first", the default), every
+// new order ("every"), or none ("off").
+function stationChime(chime, report) {
+    if (chime === undefined) {
+        return 'first';
+    }
+    if (CHIMES.includes(chime)) {
+        return chime;
+    }
+    report('"Chime" is ' + describe(chime) + ', not "first", "every" or "off"; the first order on an empty board chimes');
+    return 'first';
+}
+
+// "Volume": from 0 (silent) to 1 (the sound as made).
+function stationVolume(volume, report) {
+    if (volume === undefined) {
+        return DEFAULT_VOLUME;
+    }
+    if (typeof volume !== 'number' || !(volume >= 0 && volume <= 1)) {
+        report('"Volume" is ' + describe(volume) + ', not a number from 0 to 1; the sounds play at ' + DEFAULT_VOLUME);
+        return DEFAULT_VOLUME;
+    }
+    return volume;
+}
+
 export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
 export let server = '';                                  // the production server's address, as configured
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
+export let markChanges = false;                          // an order's changed lines marked on its ticket
+export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
+export let lateSound = false;                            // a sound when an order turns late
+export let volume = DEFAULT_VOLUME;                      // the chime's and the late sound's volume
 
 // Takes the station's settings from a configuration object and returns the
 // URL of the link it names. Each setting that cannot be used is said to
@@ -110,6 +155,10 @@ export function applyStationConfig(config, report) {
     keyMap = stationKeyMap(config.Keys, report);
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds, report);
     allDayPinned = stationAllDayPinned(config.AllDay, report);
+    markChanges = stationSwitch('MarkChanges', config.MarkChanges, report, 'changed lines are not marked');
+    chime = stationChime(config.Chime, report);
+    lateSound = stationSwitch('LateSound', config.LateSound, report, 'a late order makes no sound');
+    volume = stationVolume(config.Volume, report);
     server = config.ServerIP;
     return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
 }

@@ -17,7 +17,7 @@ test('the link URL names the station', () => {
 
 test('"Keys" replaces the default map whole, skipping members that name no action', () => {
     const cases = [
-        [undefined, [['Enter', 'serve'], ['*', 'expand'], ['4', 'card4'], ['9', 'card9'], ['/', 'allday']], 0],
+        [undefined, [['Enter', 'serve'], ['*', 'expand'], ['4', 'card4'], ['9', 'card9'], ['/', 'allday'], ['.', 'recent']], 0],
         [{ F9: 'card9', F10: 'card10', F11: 'allday' }, [['F9', 'card9'], ['F10', undefined], ['F11', 'allday']], 1],
         [{ F1: 'serve', F2: 'next' }, [['F1', 'serve'], ['F2', 'next'], ['Enter', undefined]], 0],
         [{ F1: 'serve', F2: 'dance', F3: 7 }, [['F1', 'serve'], ['F2', undefined], ['F3', undefined]], 1],
@@ -54,8 +54,29 @@ test('"AllDay" pins the counts beside the board, else they open in its place', (
     }
 });
 
+test('the marks, the chimes, the late sound and the volume: their defaults, their values, and a line for the rest', () => {
+    const settings = () => [config.markChanges, config.chime, config.lateSound, config.volume];
+    const cases = [
+        [{}, [false, 'first', false, 0.2], []],
+        [{ MarkChanges: true, Chime: 'every', LateSound: true, Volume: 1 }, [true, 'every', true, 1], []],
+        [{ MarkChanges: false, Chime: 'off', LateSound: false, Volume: 0 }, [false, 'off', false, 0], []],
+        [{ MarkChanges: 'yes', Chime: 'Every', LateSound: 1, Volume: 1.5 }, [false, 'first', false, 0.2], [
+            '"MarkChanges" is string "yes", not true or false; changed lines are not marked',
+            '"Chime" is string "Every", not "first", "every" or "off"; the first order on an empty board chimes',
+            '"LateSound" is integer `1`, not true or false; a late order makes no sound',
+            '"Volume" is floating point `1.5`, not a number from 0 to 1; the sounds play at 0.2']],
+        [{ Volume: -0.1 }, [false, 'first', false, 0.2], ['"Volume" is floating point `-0.1`, not a number from 0 to 1; the sounds play at 0.2']],
+        [{ Volume: Infinity }, [false, 'first', false, 0.2], ['"Volume" is a number too large to hold, not a number from 0 to 1; the sounds play at 0.2']],
+    ];
+    for (const [members, expected, lines] of cases) {
+        const result = apply(members);
+        assert.deepEqual(settings(), expected, JSON.stringify(members));
+        assert.deepEqual(result.lines, lines, JSON.stringify(members));
+    }
+});
+
 test('a setting that cannot be used is one line naming its value and what applies instead', () => {
-    const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday)';
+    const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday, recent)';
     const cases = [
         [{ Keys: 'serve' }, ['"Keys" is string "serve", not a map of keys to actions; the display uses its default keys']],
         [{ Keys: { F1: 'serve', F2: 'dance' } }, ['"Keys": "F2" is string "dance", not an action ' + actions + '; that key does nothing']],

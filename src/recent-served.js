@@ -1,0 +1,56 @@
+// The served list: the last orders served, newest first, in the board's
+// place while it is open, each row its order's number, when this display
+// served it and how long it ran, the first nine with the card key that
+// recalls them. Rebuilt whole by the board's redraw while it shows.
+
+import { recentOpen, recentServed } from './display-state.js';
+import { makeElement } from './elements.js';
+import { shownText } from './items.js';
+import { orderElapsedNow } from './records.js';
+import { CARD_KEYS } from './station-config.js';
+
+const twoDigits = value => String(value).padStart(2, '0');
+
+// A service time as a cook reads it: minutes and seconds, 4:05.
+export function serviceTimeText(ms) {
+    const seconds = Math.max(0, Math.floor(ms / 1000));
+    return Math.floor(seconds / 60) + ':' + twoDigits(seconds % 60);
+}
+
+// Local hours and minutes, 21:07.
+function timeOfDay(ms) {
+    const at = new Date(ms);
+    return twoDigits(at.getHours()) + ':' + twoDigits(at.getMinutes());
+}
+
+let listShown = false;
+
+export function renderRecentServed() {
+    const control = document.getElementById('recentBtn');
+    control.classList.toggle('open', recentOpen);
+    control.setAttribute('aria-pressed', String(recentOpen));
+    // A redraw in a flood of updates touches nothing of a list that stays hidden.
+    if (!recentOpen && !listShown) {
+        return;
+    }
+    listShown = recentOpen;
+    const list = document.getElementById('recentServed');
+    list.replaceChildren();
+    list.style.display = recentOpen ? 'block' : 'none';
+    if (!recentOpen) {
+        return;
+    }
+    list.appendChild(makeElement('div', 'recent-title', 'Served'));
+    const served = recentServed();
+    if (served.length === 0) {
+        list.appendChild(makeElement('div', 'recent-empty', 'Nothing served yet'));
+    }
+    served.forEach((order, position) => {
+        const row = list.appendChild(makeElement('div', 'recent-item'));
+        row.append(
+            makeElement('span', 'recent-number', order.orderNum == null ? '' : shownText(order.orderNum)),
+            makeElement('span', 'recent-time', typeof order.servedAt === 'number' ? 'served ' + timeOfDay(order.servedAt) : ''),
+            makeElement('span', 'recent-service', serviceTimeText(orderElapsedNow(order))),
+            makeElement('span', 'recent-key', position < CARD_KEYS ? String(position + 1) : ''));
+    });
+}
