@@ -23,6 +23,18 @@ const std::array<Dish, 8> kDishes = {{
     {"Onion Rings", {"extra dip"}},
 }};
 
+// One unit of `dish`, its modifiers drawn from the dish's own list.
+nlohmann::ordered_json unit(Menu& menu, const Dish& dish) {
+  nlohmann::ordered_json modifiers = nlohmann::ordered_json::array();
+  for (const char* modifier : dish.modifiers)
+    if (menu.chance(0.25)) modifiers.push_back(modifier);
+  return modifiers.empty() ? nlohmann::ordered_json::object()
+                           : nlohmann::ordered_json{{"modifiers", modifiers}};
+}
+
+// A position in a list of `size` (at least one) entries.
+size_t any_of(Menu& menu, size_t size) { return static_cast<size_t>(menu.between(0, static_cast<int>(size) - 1)); }
+
 }  // namespace
 
 bool Menu::chance(double probability) {
@@ -40,6 +52,41 @@ std::string Menu::hash() {
   return text;
 }
 
+nlohmann::ordered_json Menu::changed(const nlohmann::ordered_json& items) {
+  nlohmann::ordered_json result = items;
+  std::vector<std::string> names;
+  for (const auto& [name, units] : result.items()) names.push_back(name);
+  bool add = chance(0.6);
+  const bool cut = names.size() >= 2 && chance(0.5);
+  const bool recount = !names.empty() && chance(0.6);
+  if (!cut && !recount) add = true;
+
+  if (cut) {
+    const size_t index = any_of(*this, names.size());
+    result.erase(names[index]);
+    names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+  if (recount) {
+    nlohmann::ordered_json& units = result[names[any_of(*this, names.size())]];
+    if (units.is_array() && units.size() > 1 && chance(0.4))
+      units.erase(units.size() - 1);
+    else if (units.is_array() && !units.empty())
+      units.push_back(units.back());
+  }
+  if (add) {
+    std::vector<const Dish*> absent;
+    for (const Dish& dish : kDishes)
+      if (!items.contains(dish.name)) absent.push_back(&dish);
+    if (!absent.empty()) {
+      const Dish& dish = *absent[any_of(*this, absent.size())];
+      nlohmann::ordered_json units = nlohmann::ordered_json::array();
+      for (int count = between(1, 2); count > 0; --count) units.push_back(unit(*this, dish));
+      result[dish.name] = units;
+    }
+  }
+  return result;
+}
+
 nlohmann::ordered_json Menu::items() {
   std::vector<size_t> dishes(kDishes.size());
   for (size_t i = 0; i < dishes.size(); ++i) dishes[i] = i;
@@ -51,13 +98,7 @@ nlohmann::ordered_json Menu::items() {
   for (size_t index : dishes) {
     const Dish& dish = kDishes[index];
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
-    for (int unit = between(1, party ? 4 : 3); unit > 0; --unit) {
-      nlohmann::ordered_json modifiers = nlohmann::ordered_json::array();
-      for (const char* modifier : dish.modifiers)
-        if (chance(0.25)) modifiers.push_back(modifier);
-      units.push_back(modifiers.empty() ? nlohmann::ordered_json::object()
-                                        : nlohmann::ordered_json{{"modifiers", modifiers}});
-    }
+    for (int count = between(1, party ? 4 : 3); count > 0; --count) units.push_back(unit(*this, dish));
     items[dish.name] = units;
   }
   return items;

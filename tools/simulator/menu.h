@@ -16,6 +16,10 @@ class Menu {
   // modifiers are drawn from the item's own list; about one order in eight
   // is a party's, of six to eight items with up to four units each.
   nlohmann::ordered_json items();
+  // `items` as the guest changes the order while it is made: a dish added,
+  // the count of one changed, and, of an order of two or more dishes, one
+  // cut; each of the three is drawn on its own, and at least one happens.
+  nlohmann::ordered_json changed(const nlohmann::ordered_json& items);
   // Twelve hex digits: the identity of a new order.
   std::string hash();
 

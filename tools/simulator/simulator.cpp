@@ -131,7 +131,7 @@ void Simulator::apply(const Step& step) {
 }
 
 // A new order for every station, moved along as a kitchen would see it:
-// items may change while it is prepared, then it is totalled (or voided),
+// the guest may add, change and cut dishes while it is prepared, then it is totalled (or voided),
 // and some are paid before they are served.
 void Simulator::new_orders() {
   for (auto& [id, kitchen] : stations_) {
@@ -143,8 +143,7 @@ void Simulator::new_orders() {
     if (menu_.chance(0.3)) {
       after(menu_.between(8000, 20000), [this, station_id, number, hash, items] {
         if (!station(station_id).find_active(hash)) return;
-        const nlohmann::ordered_json more = menu_.items();
-        for (const auto& [name, units] : more.items()) (*items)[name] = units;
+        *items = menu_.changed(*items);
         send_update(station_id,
                     station(station_id).upsert(number, hash, *items, std::nullopt, now_ms()));
       });

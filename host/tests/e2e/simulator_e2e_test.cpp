@@ -228,5 +228,46 @@ TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
   EXPECT_EQ(count_of(simulator_->output(), printed::kServeTaken), 0) << simulator_->output();
 }
 
+// The marks' own colours: an added line, a changed count, a removed line.
+constexpr Pixel kAddedGreen{213, 245, 213}, kChangedAmber{255, 234, 160}, kRemovedRose{251, 218, 218};
+
+int marked_pixels(cairo_surface_t* shot, Pixel colour) { return count_pixels(shot, colour, 0, 0, 500, 400); }
+
+TEST_F(Kitchen, AChangedOrderShowsItsMarksUntilTheCookMovesOn) {
+  write_config(server_host_, R"("MarkChanges": true)");
+  // Order 1 is on the board when the guest changes it: a burger added, the
+  // fries doubled, the soup cut.
+  start_simulator(
+      R"({"at": 0, "order": {"number": 1, "hash": "m1", "items": {"Fries": [{}], "Tomato Soup": [{}], "Milkshake": [{"modifiers": ["vanilla"]}]}}})"
+      "\n" +
+      order_line(0, 2, "m2", "Total") +
+      R"({"at": 12000, "order": {"number": 1, "hash": "m1", "items": {"Fries": [{}, {}], "Milkshake": [{"modifiers": ["vanilla"]}], "Classic Burger": [{"modifiers": ["no onion"]}]}}})"
+      "\n");
+  start_display();
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; },
+                           10000))
+      << "the board was not up before the order changed";
+  EXPECT_EQ(marked_pixels(shot_.get(), kAddedGreen) + marked_pixels(shot_.get(), kChangedAmber) +
+                marked_pixels(shot_.get(), kRemovedRose),
+            0);
+  EXPECT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return marked_pixels(s, kAddedGreen) > 1000 && marked_pixels(s, kChangedAmber) > 1000 &&
+               marked_pixels(s, kRemovedRose) > 1000;
+      },
+      20000))
+      << simulator_->output();
+  fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/changed-lines.png");
+  // The selection moves off the ticket: the cook has had it, the marks go.
+  x11_.press_chord(window_, {"Right"});
+  EXPECT_TRUE(screen_shows(
+      [](cairo_surface_t* s) {
+        return marked_pixels(s, kAddedGreen) + marked_pixels(s, kChangedAmber) + marked_pixels(s, kRemovedRose) == 0 &&
+               white_in(s, kFirstCard) > 500;
+      },
+      5000));
+}
+
 }  // namespace
 }  // namespace kettlebay::testing
