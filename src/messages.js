@@ -43,21 +43,20 @@ export function handleMessage(event, link) {
 }
 
 // The active orders of a snapshot are shown less those this display served
-// and the server has not yet been seen to take.
-// A snapshot never chimes: what it holds was on the board before the link
-// went down, or came while nobody could be told at once.
+// and the server has not yet been seen to take; the lines it changed on an
+// order already shown are marked, where the station asks. A snapshot never
+// chimes: what it holds was on the board before the link went down, or
+// came while nobody could be told at once.
 function applyInitSnapshot(snapshot, link) {
     const active = settleServes(recordList(snapshot.activeOrders), link, link === currentLink());
-    const shownBefore = new Map(orders.map(order => [order.orderId, order.items]));
+    const shownBefore = markChanges ? new Map(orders.map(order => [order.orderId, order.items])) : new Map();
     loadSnapshot(active, recordList(snapshot.servedOrders));
     replaceFigures(snapshot);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
-    if (markChanges) {
-        for (const order of orders) {
-            if (shownBefore.has(order.orderId)) {
-                noteItemsChange(order, shownBefore.get(order.orderId));
-            }
+    for (const order of orders) {
+        if (shownBefore.has(order.orderId)) {
+            noteItemsChange(order, shownBefore.get(order.orderId));
         }
     }
     redrawSoon();

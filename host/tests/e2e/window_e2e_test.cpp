@@ -134,11 +134,12 @@ TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
   ASSERT_EQ(buttons.size(), 3u) << "not the three buttons in the bar";
   EXPECT_NEAR((buttons.front().left + buttons.back().right) / 2.0, 512.0, 2.0);
 
-  // The footer line is centred (the clock box at the left and the all-day
-  // control at the right aside: the strip looked at is centred too).
+  // The footer line is centred (the clock box at the left and the served
+  // list's and all-day controls at the right aside: the strip looked at is
+  // centred too).
   int first = -1, last = -1;
   for (int y = kFooterTop; y < 768; ++y) {
-    for (int x = 150; x < 1024 - 150; ++x) {
+    for (int x = 180; x < 1024 - 180; ++x) {
       if (!(pixel_at(shot.get(), x, y) == kBlack)) {
         if (first < 0 || x < first) first = x;
         last = std::max(last, x);
