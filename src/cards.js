@@ -187,13 +187,23 @@ function markCutLines(card) {
     if (unbuilt === 0 && content.scrollHeight <= content.clientHeight) {
         return;
     }
-    const marker = makeElement('div', 'more-lines', '+0 more');
-    content.appendChild(marker);
-    const limit = marker.getBoundingClientRect().top;
     const lines = [...content.getElementsByClassName('order-item-line')].map(line => {
         const next = line.nextElementSibling;
         return [line, next && next.classList.contains('modifiers') ? next : null];
     });
+    // On a scaled page the item area's sizes are fractions of a pixel, and
+    // scrollHeight and clientHeight round them apart: a card whose lines
+    // all show can read a pixel taller than its room. What counts is where
+    // its last line ends. (Measured with a marker in place, the marker
+    // itself, kept in view at the bottom, would cover that line.)
+    const last = lines.at(-1);
+    if (unbuilt === 0 && (last === undefined ||
+            (last[1] || last[0]).getBoundingClientRect().bottom <= content.getBoundingClientRect().bottom + 0.5)) {
+        return;
+    }
+    const marker = makeElement('div', 'more-lines', '+0 more');
+    content.appendChild(marker);
+    const limit = marker.getBoundingClientRect().top;
     let firstCut = lines.findIndex(([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom > limit);
     if (firstCut < 0) {
         // Only the item area's bottom padding overflowed: every line shows.

@@ -172,5 +172,34 @@ TEST_F(ScreenChange, TheFullViewTakesTheWiderScreenForMoreColumns) {
   EXPECT_GT(wide, narrow);
 }
 
+// Short cards on a scaled page show every line, through updates and Next:
+// the item area's fractional sizes once read a pixel too tall, and the
+// check that followed hid the last line behind "+1 more" with room to spare.
+TEST_F(ScreenChange, ShortCardsShowEveryLineAtEveryScale) {
+  const struct {
+    int width, height;
+  } screens[] = {{1920, 1080}, {1366, 768}, {2560, 1440}, {1080, 1920}, {1280, 1024}};
+  const std::string cards = R"(
+    const cut = () => [...document.querySelectorAll('#ordersContainer .more-lines, #ordersContainer .cut-line')].length;
+    const rec = (num, items) => record({num, items, status: 'Total'});
+    orders = [rec(101, {'Classic Burger': [['no onion']], Fries: [[]]}),
+              rec(102, {'Chicken Wrap': [['spicy']], Milkshake: [['vanilla', 'oat milk']]}),
+              rec(103, {Tea: [[]]}),
+              rec(104, {'Caesar Salad': [['dressing on the side']], 'Tomato Soup': [[], []]}),
+              rec(105, {'Veggie Burger': [['vegan bun'], []], Fries: [['large'], []], 'Onion Rings': [[]]})];
+    selectedIndex = 0; render(); await frame(); await frame();
+    const drawn = cut();
+    press('ArrowRight'); await frame(); await frame();
+    const afterNext = cut();
+    orders[1].items = {...orders[1].items, Tea: [{}]}; render(); await frame(); await frame();
+    return [drawn, afterNext, cut()];
+  )";
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    fillScreen(screen.width, screen.height);
+    EXPECT_EQ(run(cards), json({0, 0, 0}));
+  }
+}
+
 }  // namespace
 }  // namespace kettlebay::testing
