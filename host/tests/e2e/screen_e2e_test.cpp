@@ -5,7 +5,9 @@
 // compositor, where every window fills the output.
 #include <X11/Xatom.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -293,6 +295,7 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
                            "--system --no-create-home --shell /usr/sbin/nologin " + kiosk_user_)
                               .c_str()),
               0);
+    remove_dead_x_sockets();
     set_up_station(GetParam().screen);
     std::filesystem::create_directories(station_ + "/kiosk-runtime");
     std::filesystem::permissions(station_ + "/kiosk-runtime", std::filesystem::perms::owner_all);
@@ -322,6 +325,26 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
         if (name.rfind(".X", 0) != 0 && name.rfind("X", 0) != 0) continue;
         if (lstat(file.path().c_str(), &info) == 0 && info.st_uid == uid) fs::remove(file.path(), ignored);
       }
+    }
+  }
+
+  // An X server killed outright leaves its socket behind, which the
+  // compositor's X server counts as a display in use: sockets nothing
+  // listens on any more go (a server that lives answers, whoever runs it).
+  static void remove_dead_x_sockets() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const auto& file : fs::directory_iterator("/tmp/.X11-unix", ignored)) {
+      const std::string path = file.path();
+      if (path.size() >= sizeof(sockaddr_un::sun_path) || !file.is_socket(ignored)) continue;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      path.copy(address.sun_path, path.size());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                           errno == ECONNREFUSED;
+      close(fd);
+      if (refused) fs::remove(path, ignored);
     }
   }
 

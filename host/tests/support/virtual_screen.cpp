@@ -1,6 +1,7 @@
 #include "virtual_screen.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -34,6 +35,11 @@ VirtualScreen::VirtualScreen(Server server, int width, int height) : kind_(serve
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+VirtualScreen::~VirtualScreen() {
+  server_->signal(SIGTERM);
+  server_->wait_exit(5000);
 }
 
 bool VirtualScreen::change_size(int width, int height) {

@@ -17,6 +17,11 @@ class VirtualScreen {
   // Starts the server with one screen of `width` × `height`; name() is empty
   // when it has not started within ten seconds.
   VirtualScreen(Server server, int width, int height);
+  // Ends the server as a session ends it, so that it takes its display's
+  // socket and lock away: killed outright it leaves them, and programs that
+  // look for a free display number (a kiosk compositor's X server) pass over
+  // each one left.
+  ~VirtualScreen();
 
   // The display's name, such as ":5".
   const std::string& name() const { return name_; }
