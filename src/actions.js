@@ -59,18 +59,21 @@ export function sendServeNotice(order) {
     addServe(order, openLinkNow());
 }
 
-// The refusal sound from its start and a flash of the selected card (the
-// full view's, when it is shown); an order without a card on screen is
-// refused silently.
+// The refusal sound from its start and a flash of the selected card (every
+// part of its ticket on the flow board; the full view's, when it is shown);
+// an order without a card on screen is refused silently.
 function refuseServe() {
-    const card = fullView ? document.querySelector('#fullOrder .order-card')
-        : document.getElementById('ordersContainer').getElementsByClassName('order-card')[selectedIndex];
-    if (!card) {
+    const cards = fullView ? [...document.querySelectorAll('#fullOrder .order-card')]
+        : [...document.getElementById('ordersContainer').getElementsByClassName('order-card')]
+            .filter(card => card.position === selectedIndex);
+    if (cards.length === 0) {
         return;
     }
     playRefusal();
-    card.classList.add('flash-border');
-    setTimeout(() => card.classList.remove('flash-border'), REFUSAL_FLASH_MS);
+    for (const card of cards) {
+        card.classList.add('flash-border');
+        setTimeout(() => card.classList.remove('flash-border'), REFUSAL_FLASH_MS);
+    }
 }
 
 export function selectNextOrder() {

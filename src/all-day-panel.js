@@ -36,7 +36,9 @@ function countRow(className, name, count) {
 // card key that picks them (pinned, the card keys keep to the cards). The
 // control shows whether the counts are open; pinned beside the board it is
 // not drawn, since there is nothing for it to open or close.
-export function renderAllDay(pinned) {
+// `bottom`: where the pinned panel ends, in pixels from the page's foot,
+// when something stands under it (the recalled card); null for its own place.
+export function renderAllDay(pinned, bottom = null) {
     const control = document.getElementById('allDayBtn');
     control.style.display = pinned ? 'none' : '';
     control.classList.toggle('open', allDayOpen);
@@ -52,13 +54,14 @@ export function renderAllDay(pinned) {
     // What fits follows the page's size.
     const size = innerWidth + 'x' + innerHeight;
     if (shown && drawn !== null && drawn.pinned === pinned && drawn.heldItem === heldItem && drawn.size === size &&
-        sameCounts(drawn.counts, counts)) {
+        drawn.bottom === bottom && sameCounts(drawn.counts, counts)) {
         return;
     }
-    drawn = shown ? { pinned, heldItem, size, counts } : null;
+    drawn = shown ? { pinned, heldItem, size, bottom, counts } : null;
     panel.replaceChildren();
     panel.style.display = shown ? 'block' : 'none';
     panel.classList.toggle('pinned', pinned);
+    panel.style.bottom = pinned && bottom !== null ? bottom + 'px' : '';
     if (!shown) {
         return;
     }

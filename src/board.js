@@ -1,10 +1,13 @@
 // The board: as many cards of the active orders as the page has room for,
-// the recalled card, the full view, the all-day counts or the served list
+// in a grid or flowing in columns, the recalled card, the full view, the all-day counts or the served list
 // in the board's place when one is open, the counts pinned beside it, and the count of
 // orders waiting beyond the cards. Always rebuilt whole from the display
 // state by render(), which only reads it, never patched.
 
-import { allDayBesideBoard, allDayOpen, boardCards, heldItem, orders, recalledOrder, recentOpen } from './display-state.js';
+import {
+    allDayBesideBoard, allDayOpen, boardCards, flowColumnCount, fullView, heldItem, orders, recalledOrder, recentOpen,
+    setShownTickets,
+} from './display-state.js';
 import { RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
 import { renderFullView } from './full-view.js';
 import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
@@ -12,20 +15,40 @@ import { renderAllDay, renderHeldNote } from './all-day-panel.js';
 import { renderRecentServed } from './recent-served.js';
 import { holdsItem } from './all-day.js';
 import { isLineDone } from './done-lines.js';
-import { allDayPinned } from './station-config.js';
+import { allDayPinned, layout } from './station-config.js';
+import { flowColumns } from './flow-pack.js';
+import { renderFlowBoard } from './flow-board.js';
 
-// Sets the board's columns and rows for the page's size now, with the
-// pinned counts beside it when the station pins them and the page is wide
-// enough, and returns that layout ({ cards, allDayBeside }) for the display
-// state. The caller redraws.
+// The board's padding, as the stylesheet has it.
+const BOARD_PADDING = 10;
+// The recalled card stands this far from the page's foot under the pinned
+// counts, above the note on a marked item and the pending box.
+const RECALLED_ABOVE_NOTES = 140;
+const STRIP_MARGIN = 10;
+// Between the foot of the flow board's last ticket and what stands under it.
+const FOOT_GAP = 8;
+
+// Lays the board out for the page's size now: the grid's columns and rows,
+// or the flow board's columns, with the pinned counts beside it when the
+// station pins them and the page is wide enough. Returns that layout
+// ({ cards, allDayBeside, flowColumns }) for the display state; the caller
+// redraws.
 export function layOutBoard() {
     const allDayBeside = allDayPinned && pinnedPanelFits(innerWidth);
     document.body.classList.toggle('all-day-pinned', allDayBeside);
-    const grid = boardGrid(allDayBeside ? innerWidth - PINNED_WIDTH : innerWidth, innerHeight);
+    // The fixed window's page, or one filled to another size.
+    document.body.classList.toggle('filled', innerWidth !== 1024 || innerHeight !== 768);
+    const width = allDayBeside ? innerWidth - PINNED_WIDTH : innerWidth;
     const board = document.getElementById('ordersContainer');
+    board.classList.toggle('flow', layout === 'flow');
+    if (layout === 'flow') {
+        // How many tickets it holds, the flow board's drawing tells.
+        return { cards: boardCards, allDayBeside, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
+    }
+    const grid = boardGrid(width, innerHeight);
     board.style.setProperty('--columns', String(grid.columns));
     board.style.setProperty('--rows', String(grid.rows));
-    return { cards: grid.cards, allDayBeside };
+    return { cards: grid.cards, allDayBeside, flowColumns: 0 };
 }
 
 // What the server sends is drawn once before the next frame, however many
@@ -53,36 +76,82 @@ export function render() {
     dropCardRefreshers();
     board.replaceChildren();
     recalledBox.replaceChildren();
+    // The full view, the counts or the served list in the board's place hide it.
+    const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen;
+    board.style.display = hidden ? 'none' : '';
 
-    const shown = orders.slice(0, boardCards);
-    shown.forEach((order, position) => {
-        const card = board.appendChild(renderOrder(order, { position }));
+    recalledBox.style.display = recalledOrder ? 'block' : 'none';
+    const recalledCard = recalledOrder ? recalledBox.appendChild(renderOrder(recalledOrder, { parts: RECALLED_CARD })) : null;
+    // Pinned counts keep the recalled card beside the board, under them.
+    const panelBottom = allDayBesideBoard && recalledCard ? placeUnderPinnedCounts(recalledCard) : null;
+
+    const markHolder = (card, order) => {
         if (heldItem !== null && holdsItem(order, heldItem, isLineDone)) {
             card.classList.add('holds-item');
         }
-    });
-
-    recalledBox.style.display = recalledOrder ? 'block' : 'none';
-    if (recalledOrder) {
-        recalledBox.appendChild(renderOrder(recalledOrder, { parts: RECALLED_CARD }));
+    };
+    let shown = Math.min(orders.length, boardCards);
+    if (flowColumnCount === 0) {
+        orders.slice(0, shown).forEach((order, position) => markHolder(board.appendChild(renderOrder(order, { position })), order));
+    } else if (!hidden) {
+        // The note's size counts in the room it takes; its figures follow.
+        renderHeldNote(boardCards);
+        shown = renderFlowBoard(board, flowColumnCount,
+            (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), markHolder);
+        setShownTickets(shown);
     }
     scheduleCutMarks();
     renderFullView();
-    renderAllDay(allDayBesideBoard);
+    renderAllDay(allDayBesideBoard, panelBottom);
     renderRecentServed();
-    // The counts open in the board's place hide it, as the full view and the
-    // served list do.
-    if ((allDayOpen && !allDayBesideBoard) || recentOpen) {
-        board.style.display = 'none';
-    }
-    renderHeldNote(boardCards);
+    renderHeldNote(shown);
 
-    const hidden = orders.length - shown.length;
+    const waiting = orders.length - shown;
     const pendingBox = document.getElementById('pendingBox');
-    if (hidden > 0) {
+    if (waiting > 0) {
         pendingBox.style.display = 'block';
-        document.getElementById('pendingCount').textContent = String(hidden);
+        document.getElementById('pendingCount').textContent = String(waiting);
     } else {
         pendingBox.style.display = 'none';
     }
+}
+
+// The recalled card in the strip of the pinned counts, above the note and
+// the pending box there; returns where the counts' panel now ends, in CSS
+// pixels from the page's foot.
+function placeUnderPinnedCounts(card) {
+    card.style.right = STRIP_MARGIN + 'px';
+    card.style.bottom = RECALLED_ABOVE_NOTES + 'px';
+    card.style.width = PINNED_WIDTH - 2 * STRIP_MARGIN + 'px';
+    return RECALLED_ABOVE_NOTES + card.getBoundingClientRect().height + STRIP_MARGIN;
+}
+
+// What the foot of the flow board's last column keeps free, in pixels: the
+// room of the notes over the board there (the pending box when `pending`,
+// the note of a marked item) and of the recalled card, which is placed
+// there, so that nothing covers a ticket.
+function flowFootRoom(lastColumn, pending, recalledCard) {
+    const column = lastColumn.getBoundingClientRect();
+    let foot = column.bottom;
+    const pendingBox = document.getElementById('pendingBox');
+    // Shown for its place; its display is set once the tickets are known.
+    pendingBox.style.display = pending ? 'block' : 'none';
+    for (const box of [pendingBox, document.getElementById('heldNote')]) {
+        if (box.style.display !== 'none') {
+            const r = box.getBoundingClientRect();
+            if (r.left < column.right && r.top < foot) {
+                foot = r.top - FOOT_GAP;
+            }
+        }
+    }
+    if (recalledCard !== null) {
+        recalledCard.style.left = column.left + 'px';
+        recalledCard.style.width = column.width + 'px';
+        recalledCard.style.right = 'auto';
+        recalledCard.style.bottom = 'auto';
+        foot -= recalledCard.getBoundingClientRect().height;
+        recalledCard.style.top = foot + 'px';
+        foot -= FOOT_GAP;
+    }
+    return Math.max(0, column.bottom - foot);
 }

@@ -55,10 +55,25 @@ export function refreshCards() {
 // - shown: [from, to), the lines of the ticket (ticketLineCount()) that it
 //   holds, at most MAX_CARD_LINES from the first by default; the card's
 //   item area records how many it leaves out (`data-unbuilt`);
-// - lines: itemLines() of the order, for a caller that has it already.
-export function renderOrder(order, { position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items) } = {}) {
+// - lines: itemLines() of the order, for a caller that has it already;
+// and for a part of a ticket on the flow board:
+// - cut: how many of its lines its "+N more" counts (by default, those that
+//   `shown` leaves out);
+// - footer: false for a part that the ticket's next part goes on from;
+// - continued: a part that goes on from the one before, marked as such;
+// - key: the card key that selects it, shown in its header, or none.
+export function renderOrder(order, {
+    position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items), cut = null, footer: withFooter = true,
+    continued = false, key = null,
+} = {}) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
+    // Where a tap finds its order: a ticket on the flow board may stand in
+    // several parts.
+    card.position = position;
+    if (continued) {
+        card.classList.add('continued');
+    }
 
     if (order.status === 'Void') {
         card.classList.add('void');
@@ -71,10 +86,15 @@ export function renderOrder(order, { position, parts = BOARD_CARD, shown = null,
     }
 
     const header = makeElement('div', parts.header);
-    header.append(
-        makeElement('div', 'header-left', 'Tray'),
-        makeElement('div', 'header-center', 'Pickup'),
-        makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum)));
+    const left = makeElement('div', 'header-left', 'Tray');
+    const number = makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum));
+    if (key !== null) {
+        left.prepend(makeElement('span', 'card-key', String(key)));
+    }
+    if (continued) {
+        number.append(' ', makeElement('span', 'continued-mark', 'cont.'));
+    }
+    header.append(left, makeElement('div', 'header-center', 'Pickup'), number);
 
     const changes = changeMarks(order);
     const count = ticketLineCount(all, changes);
@@ -83,8 +103,13 @@ export function renderOrder(order, { position, parts = BOARD_CARD, shown = null,
     for (let i = from; i < to; i++) {
         renderTicketLine(order, all, changes, i, lines, parts.item);
     }
-    if (count - (to - from) > 0) {
-        content.dataset.unbuilt = String(count - (to - from));
+    const unbuilt = cut === null ? count - (to - from) : cut;
+    if (unbuilt > 0) {
+        content.dataset.unbuilt = String(unbuilt);
+    }
+    if (!withFooter) {
+        card.append(header, content);
+        return card;
     }
 
     const footer = makeElement('div', parts.footer);
@@ -169,7 +194,7 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
 export const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
-    for (const card of [...board.children, ...recalledBox.children]) {
+    for (const card of [...board.getElementsByClassName('order-card'), ...recalledBox.children]) {
         markCutLines(card);
     }
 });

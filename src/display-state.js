@@ -21,9 +21,12 @@ export let heldItem = null;
 // The list of the last orders served, in the board's place while open.
 export let recentOpen = false;
 // The board's layout for the page's size: how many cards it shows (four on
-// the 1024×768 page it was drawn for), and whether the all-day counts stand
-// beside it (the station pins them, and the page is wide enough).
+// the 1024×768 page it was drawn for; on the flow board, as many tickets as
+// start on it), the flow board's columns (0 for the grid), and whether the
+// all-day counts stand beside it (the station pins them, and the page is
+// wide enough).
 export let boardCards = 4;
+export let flowColumnCount = 0;
 export let allDayBesideBoard = false;
 
 // Served records kept: enough for Recall and for telling a late "Paid" of a
@@ -199,10 +202,17 @@ export function holdItem(name) {
 // Counts opened in the board's place now stand beside it.
 export function setBoardLayout(layout) {
     boardCards = layout.cards;
+    flowColumnCount = layout.flowColumns;
     allDayBesideBoard = layout.allDayBeside;
     if (allDayBesideBoard) {
         allDayOpen = false;
     }
+}
+
+// How many tickets start on the flow board, once they are packed: like the
+// full view's pages below, a fact only the laid-out tickets tell.
+export function setShownTickets(count) {
+    boardCards = count;
 }
 
 // How many pages the full view's order takes, once its lines are laid out:

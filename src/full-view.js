@@ -12,7 +12,6 @@ export function renderFullView() {
     const box = document.getElementById('fullOrder');
     box.replaceChildren();
     box.style.display = fullView ? 'flex' : 'none';
-    document.getElementById('ordersContainer').style.display = fullView ? 'none' : '';
     if (!fullView) {
         return;
     }

@@ -55,8 +55,7 @@ function tapBoard(event) {
     if (!card) {
         return;
     }
-    const position = Array.prototype.indexOf.call(card.parentNode.children, card);
-    tapCard(position, tappedLine(event.target), event.target.closest('.more-lines') !== null);
+    tapCard(card.position, tappedLine(event.target), event.target.closest('.more-lines') !== null);
 }
 
 // The full view shows the selected order: a tap on a line marks it.

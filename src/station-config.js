@@ -1,7 +1,7 @@
 // The station configuration: where it is read from, the link it names, and
-// the station's own settings, the key map, the late threshold, where the
-// all-day counts go, the marks of changed lines and the sounds, which this
-// module alone sets. No DOM.
+// the station's own settings, the key map, the late threshold, the board's
+// layout, where the all-day counts go, the marks of changed lines and the
+// sounds, which this module alone sets. No DOM.
 
 import { isRecord } from './records.js';
 
@@ -105,6 +105,16 @@ function stationAllDayPinned(allDay, report) {
     return false;
 }
 
+// "Layout": today's grid of cards ("grid"), or tickets as tall as their
+// lines in columns ("flow").
+function stationLayout(layout, report) {
+    if (layout === undefined || layout === 'grid' || layout === 'flow') {
+        return layout || 'grid';
+    }
+    report('"Layout" is ' + describe(layout) + ', not "grid" or "flow"; the board is a grid of cards');
+    return 'grid';
+}
+
 // "MarkChanges" and "LateSound": true or false; false when left out.
 function stationSwitch(name, value, report, without) {
     if (value === undefined || value === false || value === true) {
@@ -143,6 +153,7 @@ export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
 export let server = '';                                  // the production server's address, as configured
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
+export let layout = 'grid';                              // the board: 'grid' of cards, or 'flow' of tickets
 export let markChanges = false;                          // an order's changed lines marked on its ticket
 export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
 export let lateSound = false;                            // a sound when an order turns late
@@ -155,6 +166,7 @@ export function applyStationConfig(config, report) {
     keyMap = stationKeyMap(config.Keys, report);
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds, report);
     allDayPinned = stationAllDayPinned(config.AllDay, report);
+    layout = stationLayout(config.Layout, report);
     markChanges = stationSwitch('MarkChanges', config.MarkChanges, report, 'changed lines are not marked');
     chime = stationChime(config.Chime, report);
     lateSound = stationSwitch('LateSound', config.LateSound, report, 'a late order makes no sound');

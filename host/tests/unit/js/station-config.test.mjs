@@ -54,6 +54,17 @@ test('"AllDay" pins the counts beside the board, else they open in its place', (
     }
 });
 
+test('"Layout" is the grid of cards unless it says "flow"', () => {
+    const cases = [[undefined, 'grid', []], ['grid', 'grid', []], ['flow', 'flow', []],
+        ['Flow', 'grid', ['"Layout" is string "Flow", not "grid" or "flow"; the board is a grid of cards']],
+        [3, 'grid', ['"Layout" is integer `3`, not "grid" or "flow"; the board is a grid of cards']]];
+    for (const [value, expected, lines] of cases) {
+        const result = apply({ Layout: value });
+        assert.equal(config.layout, expected, String(value));
+        assert.deepEqual(result.lines, lines, String(value));
+    }
+});
+
 test('the marks, the chimes, the late sound and the volume: their defaults, their values, and a line for the rest', () => {
     const settings = () => [config.markChanges, config.chime, config.lateSound, config.volume];
     const cases = [

@@ -1,0 +1,286 @@
+// The flow board: tickets as tall as their lines, in columns in queue order,
+// a ticket that does not fit continued at the top of the next column, one
+// too long for the last cut there, and the rest waiting beyond the board;
+// with everything that works on the grid.
+#include <cairo.h>
+
+#include <fstream>
+#include <set>
+
+#include "page_fixture.h"
+#include "test_paths.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// The forty orders of the rush scenario (one to four dishes each, from the
+// simulator's menu), as the server's records, running.
+json rushOrders() {
+  std::ifstream file(KETTLEBAY_RUSH_SCENARIO);
+  json records = json::array();
+  std::string line;
+  while (std::getline(file, line)) {
+    const nlohmann::ordered_json order = nlohmann::ordered_json::parse(line)["order"];
+    records.push_back(json::parse(nlohmann::ordered_json{{"orderNum", order["number"]},
+                                                         {"orderId", order["hash"]},
+                                                         {"items", order["items"]},
+                                                         {"elapsed", order["age"]},
+                                                         {"served", false},
+                                                         {"status", order.value("status", "")}}
+                                      .dump()));
+  }
+  return records;
+}
+
+// `parts()` reads every card on the board: its order's position, box,
+// classes, header and whether it has a footer; `controls()` the boxes of
+// what stands over or around the board; `tickets(n)` makes n orders of the
+// rush scenario the active list.
+constexpr const char* kHelpers = R"js(
+  const parts = () => [...ordersContainer.getElementsByClassName('order-card')].map(card => ({
+    position: card.position, box: rect(card), column: rect(card.parentNode),
+    continued: card.classList.contains('continued'), selected: card.matches('.selected, .completed'),
+    key: card.querySelector('.card-key') ? card.querySelector('.card-key').textContent : null,
+    header: card.querySelector('.header-right').textContent, footer: card.querySelector('.order-footer') !== null,
+    cut: card.querySelector('.more-lines') ? card.querySelector('.more-lines').textContent : null,
+    lines: [...card.querySelectorAll('.order-item-line')].filter(l => !l.classList.contains('cut-line')).map(l => {
+      const m = l.nextElementSibling && l.nextElementSibling.classList.contains('modifiers') ? l.nextElementSibling : null;
+      return { line: rect(l), modifiers: m && rect(m) };
+    })}));
+  const controls = () => ['buttons', 'footer', 'clock', 'pendingBox', 'cornerControls', 'heldNote', 'allDay', 'recalledOrder']
+      .map(id => document.getElementById(id)).filter(e => e.style.display !== 'none' && getComputedStyle(e).display !== 'none')
+      .flatMap(e => e.id === 'recalledOrder' ? [...e.children] : [e]).map(rect);
+  const apart = (a, b) => a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5 || a.right <= b.left + 0.5 || b.right <= a.left + 0.5;
+  const tickets = n => { orders = __rush.slice(0, n).map(o => ({...o, items: o.items, runningSince: Date.now()})); };
+)js";
+
+struct FlowScreen {
+  const char* name;
+  int width, height;  // 0: the fixed window
+  int columns;
+};
+
+void PrintTo(const FlowScreen& screen, std::ostream* out) { *out << screen.name; }
+
+class FlowBoard : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    start("");
+  }
+  void start(const std::string& settings) {
+    writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": "flow")" +
+                       (settings.empty() ? "" : ", " + settings) + "}");
+    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    loadPage();
+    eval("window.__rush = " + rushOrders().dump());
+  }
+  json run(const std::string& body) { return eval(kHelpers + body); }
+
+  // What the board shows, checked against its rules: every part inside its
+  // column and the board, apart from every other part and every control;
+  // every shown line whole with its modifiers inside its part; the first
+  // part of a ticket unmarked and the next ones marked continued, the last
+  // one alone with the footer; the pending count the tickets not started.
+  // Returns the parts.
+  json expectSound(const std::string& context) {
+    SCOPED_TRACE(context);
+    const json shown = run(R"js(await frame(); return {parts: parts(), controls: controls(), board: rect(ordersContainer),
+                                 pending: pendingBox.style.display === 'none' ? 0 : Number(pendingCount.textContent),
+                                 orders: orders.length};)js");
+    const json& all = shown["parts"];
+    auto inside = [](const json& r, const json& o) {
+      return r["left"] >= o["left"].get<double>() - 0.5 && r["right"] <= o["right"].get<double>() + 0.5 &&
+             r["top"] >= o["top"].get<double>() - 0.5 && r["bottom"] <= o["bottom"].get<double>() + 0.5;
+    };
+    auto apart = [](const json& a, const json& b) {
+      return a["bottom"] <= b["top"].get<double>() + 0.5 || b["bottom"] <= a["top"].get<double>() + 0.5 ||
+             a["right"] <= b["left"].get<double>() + 0.5 || b["right"] <= a["left"].get<double>() + 0.5;
+    };
+    int started = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const json& part = all[i];
+      SCOPED_TRACE("part " + std::to_string(i) + " of ticket " + part["position"].dump());
+      EXPECT_TRUE(inside(part["box"], part["column"])) << part["box"] << part["column"];
+      EXPECT_TRUE(inside(part["box"], shown["board"]));
+      for (size_t j = i + 1; j < all.size(); ++j) EXPECT_TRUE(apart(part["box"], all[j]["box"])) << j;
+      for (const json& control : shown["controls"]) EXPECT_TRUE(apart(part["box"], control)) << control;
+      for (const json& line : part["lines"]) {
+        EXPECT_TRUE(inside(line["line"], part["box"]));
+        if (!line["modifiers"].is_null()) {
+          EXPECT_TRUE(inside(line["modifiers"], part["box"]));
+        }
+      }
+      const bool first = i == 0 || all[i - 1]["position"] != part["position"];
+      const bool last = i + 1 == all.size() || all[i + 1]["position"] != part["position"];
+      EXPECT_EQ(part["continued"], !first);
+      EXPECT_EQ(part["header"].get<std::string>().ends_with("cont."), !first) << part["header"];
+      EXPECT_EQ(part["footer"], last);
+      if (first) {
+        EXPECT_EQ(part["position"], started) << "tickets in queue order";
+        ++started;
+      }
+      const int position = part["position"].get<int>();
+      EXPECT_EQ(part["key"], position < 9 ? json(std::to_string(position + 1)) : json(nullptr));
+    }
+    EXPECT_EQ(shown["pending"], shown["orders"].get<int>() - started);
+    return all;
+  }
+};
+
+class FlowScreens : public FlowBoard, public ::testing::WithParamInterface<FlowScreen> {};
+
+TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
+  const FlowScreen& screen = GetParam();
+  if (screen.width > 0) fillScreen(screen.width, screen.height);
+  run("tickets(40); selectedIndex = 0; render();");
+  const json parts = expectSound("forty orders");
+  std::set<double> columns;
+  for (const json& part : parts) columns.insert(part["column"]["left"].get<double>());
+  EXPECT_EQ(columns.size(), size_t(screen.columns));
+
+  // The card keys take the tickets they show, and the selection's border
+  // shows on every part of a continued ticket.
+  for (int key = 1; key <= 9; ++key) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    const json selected = run("press('" + std::to_string(key) + "'); await frame();"
+                              "return [selectedIndex, parts().filter(p => p.selected).map(p => p.position),"
+                              "parts().filter(p => p.position === selectedIndex).length]");
+    EXPECT_EQ(selected[0], key - 1);
+    EXPECT_EQ(selected[1], json(std::vector<int>(selected[2].get<int>(), key - 1)));
+  }
+
+  // A long order continued, and cut in the last column: its cut counts
+  // exactly the lines it does not show.
+  run("tickets(3); orders[1].items = Object.fromEntries(Array.from({length: 300}, (_, i) =>"
+      "['Dish ' + i, [i % 3 ? {} : {modifiers: ['no salt']}]])); render();");
+  const json longOne = expectSound("an order of three hundred lines");
+  int shownLines = 0;
+  std::string cut;
+  for (const json& part : longOne) {
+    if (part["position"] != 1) continue;
+    shownLines += part["lines"].size();
+    if (!part["cut"].is_null()) cut = part["cut"];
+  }
+  EXPECT_GT(shownLines, 0);
+  EXPECT_EQ(cut, "+" + std::to_string(300 - shownLines) + " more");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FlowScreens,
+                         ::testing::Values(FlowScreen{"1024x768", 0, 0, 3}, FlowScreen{"1920x1080", 1920, 1080, 4},
+                                           FlowScreen{"1080x1920_portrait", 1080, 1920, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSize) {
+  // The whole tickets of the rush on each layout at each size: a ticket is
+  // whole when every line of it shows, continued or not.
+  const std::string count = R"js(
+    tickets(40); render(); await frame(); await frame();
+    const cards = [...ordersContainer.getElementsByClassName('order-card')];
+    const cutOrders = new Set(cards.filter(c => c.querySelector('.more-lines')).map(c => c.position));
+    return new Set(cards.map(c => c.position).filter(p => !cutOrders.has(p))).size;)js";
+  const struct {
+    int width, height;
+  } sizes[] = {{0, 0}, {1920, 1080}, {1080, 1920}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    if (size.width > 0) fillScreen(size.width, size.height);
+    const int flow = run(count).get<int>();
+    // The same page on the grid, laid out as a grid station's.
+    const int grid = run(R"js(const config = await import('/station-config.js');
+      config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'grid'}, () => {});
+      (await import('/actions.js')).fitBoard();)js" + std::string(count)).get<int>();
+    run(R"js(const config = await import('/station-config.js');
+      config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'flow'}, () => {});
+      (await import('/actions.js')).fitBoard();)js");
+    std::printf("whole tickets of the rush at %dx%d: grid %d, flow %d\n", size.width, size.height, grid, flow);
+    EXPECT_GE(flow, 2 * grid);
+  }
+}
+
+TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {
+  fillScreen(1920, 1080);
+  run("tickets(40); orders[4].items = Object.fromEntries(Array.from({length: 30}, (_, i) => ['Dish ' + i, [{}]]));"
+      "orders[4].status = undefined; selectedIndex = 0; render();");
+  expectSound("before");
+  // A tap on the second part of the continued ticket selects its order;
+  // a tap on its line then marks that line done, on whichever part it is.
+  EXPECT_EQ(run(R"js(await frame();
+    const second = () => parts().findIndex(p => p.position === 4 && p.continued);
+    const card = () => ordersContainer.getElementsByClassName('order-card')[second()];
+    tap(card()); await frame();
+    const ofIt = parts().filter(p => p.position === 4).length;
+    const selected = [selectedIndex, ofIt > 1, parts().filter(p => p.selected).length === ofIt];
+    tap(card().querySelector('.order-item-line')); await frame();
+    return [selected, card().querySelectorAll('.order-item-line.done').length];)js"),
+            json::parse("[[4, true, true], 1]"));
+  // Serve refused: every part of the ticket flashes.
+  EXPECT_TRUE(run("press('Enter'); const flashing = [...ordersContainer.querySelectorAll('.flash-border')];"
+                  "return flashing.length === parts().filter(p => p.position === 4).length &&"
+                  "flashing.every(c => c.position === 4)"));
+  // Next goes on through the waiting orders; Serve serves one the board
+  // does not show.
+  EXPECT_EQ(run(R"js(await frame();
+    const shown = new Set(parts().map(p => p.position)).size;
+    for (let i = selectedIndex; i < shown; i++) press('ArrowRight');
+    await frame();
+    return [selectedIndex === shown, parts().some(p => p.selected)];)js"),
+            json::parse("[true, false]"));
+
+  // Recall: the recalled card stands at the foot of the last column, over
+  // no ticket.
+  run("orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); press('Backspace');");
+  expectSound("a recall shown");
+  EXPECT_EQ(run("return document.querySelector('#recalledOrder .recalled-footer .footer-left').textContent"),
+            "Recalled");
+  run("press('Backspace')");
+
+  // The full view by a tap on a cut ticket's "+N more".
+  EXPECT_EQ(run(R"js(tickets(2); orders[1].items = Object.fromEntries(Array.from({length: 200}, (_, i) => ['Dish ' + i, [{}]]));
+    render(); await frame(); await frame();
+    tap(ordersContainer.querySelector('.more-lines')); await frame();
+    return [getComputedStyle(fullOrder).display, selectedIndex];)js"),
+            json::parse(R"(["flex", 1])"));
+}
+
+TEST_F(FlowBoard, TheTickLeavesTheTicketsAsTheyAreAndHoldsTheirSeconds) {
+  run("tickets(12); render(); await frame(); await frame(); window.__drawn = [...ordersContainer.getElementsByClassName('order-card')];");
+  tick(3000);
+  EXPECT_EQ(run(R"js(const now = [...ordersContainer.getElementsByClassName('order-card')];
+    return [now.length === __drawn.length && now.every((card, i) => card === __drawn[i]),
+            [...ordersContainer.querySelectorAll('.footer-right')].every(box => box.style.contain === 'strict')];)js"),
+            json({true, true}));
+}
+
+class PinnedFlowBoard : public FlowBoard {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    start(R"("AllDay": "pinned")");
+  }
+};
+
+TEST_F(PinnedFlowBoard, TheCountsTakeTheirStripAndTheRecalledCardStandsUnderThem) {
+  fillScreen(1920, 1080);
+  run("tickets(40); orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); press('Backspace');");
+  // expectSound checks every part against the counts' panel and the
+  // recalled card, which must not cover each other either.
+  const json parts = expectSound("pinned, a recall shown");
+  std::set<double> columns;
+  for (const json& part : parts) columns.insert(part["column"]["left"].get<double>());
+  EXPECT_EQ(columns.size(), 3u);
+  EXPECT_TRUE(run("const [panel, card] = [rect(allDay), rect(document.querySelector('.recalled'))];"
+                  "return apart(panel, card) && card.right <= innerWidth && card.left >= innerWidth - 340"));
+  // A row picked on the counts marks every part of the tickets holding it.
+  EXPECT_TRUE(run(R"js(tap(document.querySelector('.all-day-item')); await frame();
+    const held = [...ordersContainer.querySelectorAll('.holds-item')];
+    const positions = new Set(held.map(c => c.position));
+    return held.length > 0 && [...positions].every(position =>
+        parts().filter(p => p.position === position).length === held.filter(c => c.position === position).length);)js"));
+  expectSound("an item marked, its note shown");
+}
+
+}  // namespace
+}  // namespace kettlebay::testing

@@ -1,0 +1,69 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { flowColumns, packTickets } from '../../../../src/flow-pack.js';
+
+// Tickets of header 20 and footer 20, `lines` their line heights; columns of
+// `rooms`; a gap of 10 and a marker of 15. Each part reads
+// "ticket:column:from-to" with "+" when continued, "/" when it has the
+// footer and "-N" for N lines cut.
+function pack(rooms, tickets) {
+    const { parts, started } = packTickets(rooms, i => (i < tickets.length ? { header: 20, footer: 20, lines: tickets[i] } : null), 10, 15);
+    return {
+        parts: parts.map(p => `${p.ticket}:${p.column}:${p.from}-${p.to}${p.continued ? '+' : ''}${p.last ? '/' : ''}${p.cut ? '-' + p.cut : ''}`),
+        started,
+    };
+}
+
+test('tickets stand in queue order down a column, then on into the next', () => {
+    const cases = [
+        ['all fit in one column', [200, 200], [[30, 30], [30]],
+            ['0:0:0-2/', '1:0:0-1/'], 2],
+        // 20+60+20 = 100, then 10 + 20+30+20 = 70: 170 of 200; the third needs 100 more.
+        ['a ticket that does not fit goes on at the top of the next column', [200, 200], [[30, 30], [30], [30, 30]],
+            ['0:0:0-2/', '1:0:0-1/', '2:1:0-2/'], 3],
+        ['a long ticket is continued in the next column, its header repeated', [150, 150], [[40, 40, 40, 40]],
+            ['0:0:0-3', '0:1:3-4+/'], 1],
+        ['a line is not parted from its modifiers: a tall line moves on whole', [100, 100], [[30, 50]],
+            ['0:0:0-1', '0:1:1-2+/'], 1],
+        ['no ticket at all', [100, 100], [], [], 0],
+        ['a ticket of no lines is its header and footer', [100], [[]], ['0:0:0-0/'], 1],
+    ];
+    for (const [name, rooms, tickets, parts, started] of cases) {
+        assert.deepEqual(pack(rooms, tickets), { parts, started }, name);
+    }
+});
+
+test('the last column cuts a ticket too long for it and the rest wait beyond the board', () => {
+    const cases = [
+        // 20 + 15 + 20 = 55 leaves 45 of 100: one line of 40.
+        ['cut with its header, marker and footer in view', [100], [[40, 40, 40]],
+            ['0:0:0-1/-2'], 1],
+        ['continued, then cut in the last column', [100, 100], [[40, 40, 40, 40, 40]],
+            ['0:0:0-2', '0:1:2-3+/-2'], 1],
+        ['a ticket that would show no line at the end waits', [100], [[20], [40, 40]],
+            ['0:0:0-1/'], 1],
+        ['the tickets after a cut one wait', [100], [[40, 40, 40], [10], [10]],
+            ['0:0:0-1/-2'], 1],
+        ['a ticket in an empty last column shows its header and footer at least', [60], [[40]],
+            ['0:0:0-0/-1'], 1],
+        ['a ticket whose header, marker and footer do not fit waits', [50], [[40]], [], 0],
+        // The column is full (20+20+20 +10 +20+20+20 = 130 of 140): the third cannot start.
+        ['a full board leaves the next ticket waiting', [140], [[20], [20], [20]],
+            ['0:0:0-1/', '1:0:0-1/'], 2],
+    ];
+    for (const [name, rooms, tickets, parts, started] of cases) {
+        assert.deepEqual(pack(rooms, tickets), { parts, started }, name);
+    }
+});
+
+test('a shorter last column (room kept for the recalled card) holds less', () => {
+    const tickets = [[30, 30], [30, 30], [30]];
+    assert.deepEqual(pack([210, 70], tickets), { parts: ['0:0:0-2/', '1:0:0-2/', '2:1:0-1/'], started: 3 });
+    assert.deepEqual(pack([210, 50], tickets), { parts: ['0:0:0-2/', '1:0:0-2/'], started: 2 });
+});
+
+test('columns of about 340 pixels: three on a 1024 page, four on 1365', () => {
+    for (const [width, columns] of [[1024, 3], [1365, 4], [1025, 3], [960, 3], [683, 2], [200, 1]]) {
+        assert.equal(flowColumns(width), columns, String(width));
+    }
+});

@@ -1,0 +1,171 @@
+// The flow board: the active orders as tickets as tall as their lines, in
+// columns, as flow-pack.js packs them; the heights it packs by, measured
+// off screen and kept per items object and column width; and the room at
+// the foot of the last column that the recalled card and the notes over
+// the board take, so that nothing covers a ticket.
+
+import { orders } from './display-state.js';
+import { renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { changeMarks } from './changed-lines.js';
+import { makeElement } from './elements.js';
+import { itemLines } from './items.js';
+import { CARD_KEYS } from './station-config.js';
+import { packTickets } from './flow-pack.js';
+
+// Between two tickets of a column; the stylesheet's gap of .flow-column.
+const TICKET_GAP = 8;
+// Tickets measured in one layout, when the packing asks for one not yet
+// measured: a first drawing of a busy board lays out a few batches, an
+// update one ticket.
+const MEASURE_BATCH = 12;
+// Lines measured of one ticket at most, far more than four columns show:
+// the rest count as cut.
+const MAX_MEASURED_LINES = 200;
+
+// The heights of a ticket's frame at a column width: its header with the
+// card's border and the item area's padding (`header`), its footer, and a
+// cut ticket's "+N more".
+let frame = { width: -1, header: 0, footer: 0, marker: 0 };
+// Per items object: { width, changes, lines }, the heights of its ticket's
+// lines (item lines, then removed ones) at that width, for those marks.
+const measuredLines = new WeakMap();
+
+// A card as the board draws it, for measuring only: no timer, never shown.
+// Its header has a card key, which makes a header a little taller than one
+// without: a ticket without a key is measured a few pixels tall, never short.
+function measuringCard(order, lines, changes, count) {
+    const card = makeElement('div', 'order-card');
+    const header = makeElement('div', 'order-header');
+    const left = makeElement('div', 'header-left', 'Tray');
+    left.prepend(makeElement('span', 'card-key', '0'));
+    header.append(left, makeElement('div', 'header-center', 'Pickup'), makeElement('div', 'header-right', '0'));
+    const content = makeElement('div', 'order-content');
+    for (let i = 0; i < count; i++) {
+        renderTicketLine(order, lines, changes, i, content);
+    }
+    const footer = makeElement('div', 'order-footer');
+    footer.append(makeElement('div', 'footer-left', 'In Progress'), makeElement('div', 'footer-right', '0'));
+    card.append(header, content, footer);
+    return card;
+}
+
+// The heights of each line of `content` (a line with its modifiers), from
+// where one begins to where the next does.
+function lineHeights(content) {
+    const starts = [...content.getElementsByClassName('order-item-line')].map(line =>
+        line.getBoundingClientRect().top - parseFloat(getComputedStyle(line).marginTop));
+    const box = content.getBoundingClientRect();
+    const end = box.bottom - parseFloat(getComputedStyle(content).paddingBottom);
+    return starts.map((top, i) => (i + 1 < starts.length ? starts[i + 1] : end) - top);
+}
+
+function measureFrame(host, width) {
+    const card = measuringCard({ items: {} }, [], null, 0);
+    const content = card.children[1];
+    const marker = content.appendChild(makeElement('div', 'more-lines', '+0 more'));
+    host.appendChild(card);
+    const footer = card.children[2].getBoundingClientRect().height;
+    const markerHeight = marker.getBoundingClientRect().height;
+    const empty = card.getBoundingClientRect().height - markerHeight;
+    card.remove();
+    frame = { width, header: empty - footer, footer, marker: markerHeight };
+}
+
+// Measures the tickets of `orders` from `first` on that have no heights at
+// `width` yet, a batch of them in one layout.
+function measureTickets(host, first, width) {
+    const batch = [];
+    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH; i++) {
+        const order = orders[i];
+        if (ticketSizes(order, width) === null) {
+            const lines = itemLines(order.items);
+            const changes = changeMarks(order);
+            const count = Math.min(ticketLineCount(lines, changes), MAX_MEASURED_LINES);
+            batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, changes, count)) });
+        }
+    }
+    for (const { order, changes, card } of batch) {
+        measuredLines.set(order.items, { width, changes, lines: lineHeights(card.children[1]) });
+    }
+    for (const { card } of batch) {
+        card.remove();
+    }
+}
+
+// A ticket's heights for the packing, or null while they are not measured.
+function ticketSizes(order, width) {
+    const known = order.items !== null && typeof order.items === 'object' ? measuredLines.get(order.items) : null;
+    if (!known || known.width !== width || known.changes !== changeMarks(order)) {
+        if (order.items === null || typeof order.items !== 'object') {
+            return { header: frame.header, footer: frame.footer, lines: [] };
+        }
+        return null;
+    }
+    const all = ticketLineCount(itemLines(order.items), known.changes);
+    // Lines beyond those measured never fit: they are counted as cut.
+    const lines = all > known.lines.length ? known.lines.concat(new Array(all - known.lines.length).fill(Infinity))
+        : known.lines;
+    return { header: frame.header, footer: frame.footer, lines };
+}
+
+// Draws the flow board into `board` (emptied): `columns` columns, the last
+// one shorter at its foot by what `footRoom(lastColumn, pending)` keeps
+// there (`pending`: whether orders wait beyond the board, which shows their
+// count). Each part of a ticket is a card of its own, handed to
+// `decorate(card, order)`. Returns how many tickets start on the board;
+// the others wait beyond it.
+export function renderFlowBoard(board, columns, footRoom, decorate) {
+    const columnBoxes = [];
+    for (let i = 0; i < columns; i++) {
+        columnBoxes.push(board.appendChild(makeElement('div', 'flow-column')));
+    }
+    const lastColumn = columnBoxes[columns - 1];
+    const width = lastColumn.clientWidth;
+    const height = lastColumn.clientHeight;
+    const measure = board.appendChild(makeElement('div', 'flow-measure'));
+    measure.style.width = width + 'px';
+    if (frame.width !== width) {
+        measureFrame(measure, width);
+    }
+    // Packed as if none waited; if some do, the count they show may take
+    // room too.
+    let packed = pack(measure, width, height, columns, footRoom(lastColumn, false));
+    if (packed.started < orders.length) {
+        packed = pack(measure, width, height, columns, footRoom(lastColumn, true));
+    }
+    measure.remove();
+
+    for (const part of packed.parts) {
+        const order = orders[part.ticket];
+        const card = renderOrder(order, {
+            position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
+            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null,
+        });
+        decorate(card, order);
+        columnBoxes[part.column].appendChild(card);
+    }
+    return packed.started;
+}
+
+// The packing of the orders now, measuring the tickets it asks for that
+// have no heights yet.
+function pack(measure, width, height, columns, footRoom) {
+    const rooms = Array.from({ length: columns }, (_, i) => (i === columns - 1 ? height - footRoom : height));
+    for (;;) {
+        let missing = -1;
+        const packed = packTickets(rooms, i => {
+            if (i >= orders.length) {
+                return null;
+            }
+            const sizes = ticketSizes(orders[i], width);
+            if (sizes === null) {
+                missing = i;
+            }
+            return sizes;
+        }, TICKET_GAP, frame.marker);
+        if (missing < 0) {
+            return packed;
+        }
+        measureTickets(measure, missing, width);
+    }
+}
