@@ -52,8 +52,9 @@ class ScreenStation : public Kitchen {
   // The station configuration with `settings` (JSON members) added.
   void configure(const std::string& settings) { write_config(server_host_, settings); }
 
-  void set_up_station(const std::string& screen) {
-    configure(R"("Screen": ")" + screen + "\"");
+  // `more`: further station settings, each behind a comma.
+  void set_up_station(const std::string& screen, const std::string& more = "") {
+    configure(R"("Screen": ")" + screen + "\"" + more);
     std::string scenario;
     for (int i = 0; i < 14; ++i)
       scenario += order_line(0, 101 + i, "fill" + std::to_string(i), "In Progress");
@@ -261,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, FilledStationTraffic,
     ::testing::Values(TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
                       TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
+                      TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10, "board-flow-1920x1080.png"},
                       TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3,
                                   "all-day.png"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -278,6 +280,7 @@ struct KioskCase {
   int turns;  // quarter turns of the output
   const char* said;  // what the display says of its size on standard error
   int cards;         // card headers the output shows at least
+  const char* settings = "";  // further station settings, each behind a comma
 };
 
 void PrintTo(const KioskCase& kiosk, std::ostream* out) { *out << kiosk.name; }
@@ -296,7 +299,7 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
                               .c_str()),
               0);
     remove_dead_x_sockets();
-    set_up_station(GetParam().screen);
+    set_up_station(GetParam().screen, GetParam().settings);
     std::filesystem::create_directories(station_ + "/kiosk-runtime");
     std::filesystem::permissions(station_ + "/kiosk-runtime", std::filesystem::perms::owner_all);
     ASSERT_EQ(std::system(("chown -R " + kiosk_user_ + " " + station_).c_str()), 0);
@@ -399,6 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KioskCase{"Filled", "fill", 2, "the board fills 1280x720 at scale 0.9375", 6},
         KioskCase{"FilledPortrait", "fill", 1, "the board fills 720x1280 at scale 0.703125", 8},
+        // Fourteen short tickets in the flow board's four columns.
+        KioskCase{"FilledFlow", "fill", 2, "the board fills 1280x720 at scale 0.9375", 12, R"(, "Layout": "flow")"},
         // The fixed window does not fit a 720-pixel output: the display says
         // so, and shows the board in what it got.
         KioskCase{"FixedWindow", "window", 2, "the window system gave the window", 2}),

@@ -56,7 +56,7 @@ std::vector<CardHeader> card_headers(cairo_surface_t* shot) {
       }
       int end = x;
       while (end < width && pixel_at(shot, end, y) == kCardBar) ++end;
-      if (end - x >= 300) {
+      if (end - x >= 250) {
         int bottom = y;  // the bar's left edge holds no text
         while (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kCardBar) ++bottom;
         if (bottom + 1 < height && pixel_at(shot, x + 1, bottom + 1) == kWhite)

@@ -36,8 +36,9 @@ struct Button {
 std::vector<Button> bar_buttons(cairo_surface_t* image);
 
 // The card headers on the screen, top to bottom: bars of the header colour
-// at least 300 px wide, with the card's white item area under them (a footer
-// has it above). `left` and `right` bound the bar, `bottom` is its last row.
+// at least 250 px wide (a flow column's ticket on a 1280-wide screen is
+// 299), with the card's white item area under them (a footer has it above).
+// `left` and `right` bound the bar, `bottom` is its last row.
 struct CardHeader {
   int left, right, bottom;
 };
