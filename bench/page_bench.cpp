@@ -173,11 +173,21 @@ void keep_call() {
   std::printf("keep_serves_max_ms %.2f\n", percentile(values, 1.0));
 }
 
+// The station's board as "Layout" sets it ("grid" or "flow"), with the
+// all-day counts pinned beside it or not, laid out again for the page.
+void use_layout(const std::string& layout, bool pinned = false) {
+  eval(std::string(R"(const config = await import('/station-config.js');
+      config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: ')") + layout +
+       "'" + (pinned ? ", AllDay: 'pinned'" : "") + R"(}, () => {});
+      (await import('/actions.js')).fitBoard();)");
+}
+
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
-// all-day counts pinned beside the board. What one redraw costs (the recount
-// of every open line, then the board and the counts rebuilt and laid out),
-// and a key's press to the frame that shows it.
-void rush_board() {
+// all-day counts pinned beside the board, laid out as `layout`. What one
+// redraw costs (the recount of every open line, then the board and the
+// counts rebuilt and laid out), and a key's press to the frame that shows it.
+void rush_board(const std::string& layout) {
+  const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_");
   const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
   const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
   json orders = json::array();
@@ -193,9 +203,7 @@ void rush_board() {
     order["status"] = "In Progress";
     orders.push_back(order);
   }
-  eval(R"(const config = await import('/station-config.js');
-      config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, AllDay: 'pinned'}, () => {});
-      (await import('/actions.js')).fitBoard();)");
+  use_layout(layout, true);
   send({{"type", "init"}, {"activeOrders", orders}});
   pump_until([] { return false; }, 1000);
   const json costs = eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
@@ -204,9 +212,9 @@ void rush_board() {
       return {recount: time(counts.openCounts, 50),
               redraw: time(() => { board.render(); document.body.getBoundingClientRect(); allDay.offsetHeight; }, 50),
               pinned: allDay.classList.contains('pinned') && getComputedStyle(allDay).display !== 'none'};)");
-  std::printf("rush_300x20_pinned %s\n", costs["pinned"] == true ? "yes" : "no");
-  std::printf("rush_300x20_recount_ms %.2f\n", costs["recount"].get<double>());
-  std::printf("rush_300x20_redraw_ms %.2f\n", costs["redraw"].get<double>());
+  std::printf("%spinned %s\n", name.c_str(), costs["pinned"] == true ? "yes" : "no");
+  std::printf("%srecount_ms %.2f\n", name.c_str(), costs["recount"].get<double>());
+  std::printf("%sredraw_ms %.2f\n", name.c_str(), costs["redraw"].get<double>());
   const std::vector<double> keys = eval(R"(const times = [];
       for (let i = 0; i < 60; i++) {
         const t = performance.now();
@@ -215,8 +223,8 @@ void rush_board() {
       }
       return times;)")
                                        .get<std::vector<double>>();
-  std::printf("rush_300x20_key_to_frame_median_ms %.2f\n", percentile(keys, 0.5));
-  std::printf("rush_300x20_key_to_frame_p99_ms %.2f\n", percentile(keys, 0.99));
+  std::printf("%skey_to_frame_median_ms %.2f\n", name.c_str(), percentile(keys, 0.5));
+  std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(keys, 0.99));
 }
 
 void burst() {
@@ -279,17 +287,25 @@ int main(int argc, char** argv) {
   keep_call();
   latency(10);
   latency(1000);
+  use_layout("flow");
+  latency(10, "flow_");
+  latency(1000, "flow_");
+  use_layout("grid");
   burst();
   all_day();
   // The same updates on a station that fills a 1920x1080 screen: six cards,
-  // each drawn at 1.4 times the size.
+  // each drawn at 1.4 times the size, or four columns of tickets.
   if (!page.fill(1920, 1080, std::nullopt, 20000)) {
     std::fprintf(stderr, "the page never took the filled screen's size\n");
     return 1;
   }
   latency(10, "filled_1920x1080_");
   latency(1000, "filled_1920x1080_");
-  rush_board();
+  use_layout("flow");
+  latency(10, "filled_1920x1080_flow_");
+  latency(1000, "filled_1920x1080_flow_");
+  rush_board("grid");
+  rush_board("flow");
 
   return 0;
 }

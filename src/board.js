@@ -126,22 +126,37 @@ function placeUnderPinnedCounts(card) {
     return RECALLED_ABOVE_NOTES + card.getBoundingClientRect().height + STRIP_MARGIN;
 }
 
+// Where the pending box stands (its place is fixed, its width follows its
+// count), read once for the page's size: reading it lays the page out.
+let pendingPlace = { size: '', left: 0, top: 0 };
+
+function pendingBoxPlace() {
+    const size = innerWidth + 'x' + innerHeight;
+    if (pendingPlace.size !== size) {
+        const box = document.getElementById('pendingBox');
+        const display = box.style.display;
+        box.style.display = 'block';
+        const r = box.getBoundingClientRect();
+        box.style.display = display;
+        pendingPlace = { size, left: r.left, top: r.top };
+    }
+    return pendingPlace;
+}
+
 // What the foot of the flow board's last column keeps free, in pixels: the
 // room of the notes over the board there (the pending box when `pending`,
 // the note of a marked item) and of the recalled card, which is placed
 // there, so that nothing covers a ticket.
-function flowFootRoom(lastColumn, pending, recalledCard) {
-    const column = lastColumn.getBoundingClientRect();
+function flowFootRoom(column, pending, recalledCard) {
     let foot = column.bottom;
-    const pendingBox = document.getElementById('pendingBox');
-    // Shown for its place; its display is set once the tickets are known.
-    pendingBox.style.display = pending ? 'block' : 'none';
-    for (const box of [pendingBox, document.getElementById('heldNote')]) {
-        if (box.style.display !== 'none') {
-            const r = box.getBoundingClientRect();
-            if (r.left < column.right && r.top < foot) {
-                foot = r.top - FOOT_GAP;
-            }
+    const boxes = [pending ? pendingBoxPlace() : null];
+    const note = document.getElementById('heldNote');
+    if (note.style.display !== 'none') {
+        boxes.push(note.getBoundingClientRect());
+    }
+    for (const box of boxes) {
+        if (box !== null && box.left < column.right && box.top < foot) {
+            foot = box.top - FOOT_GAP;
         }
     }
     if (recalledCard !== null) {

@@ -29,6 +29,10 @@ let frame = { width: -1, header: 0, footer: 0, marker: 0 };
 // Per items object: { width, changes, lines }, the heights of its ticket's
 // lines (item lines, then removed ones) at that width, for those marks.
 const measuredLines = new WeakMap();
+// The columns' inner size and the last one's box, read once for the page's
+// size and layout: reading them lays the page out, which a redraw otherwise
+// leaves to the next frame.
+let columnGeometry = { key: '', width: 0, height: 0, last: null };
 
 // A card as the board draws it, for measuring only: no timer, never shown.
 // Its header has a card key, which makes a header a little taller than one
@@ -110,8 +114,8 @@ function ticketSizes(order, width) {
 
 // Draws the flow board into `board` (emptied): `columns` columns, the last
 // one shorter at its foot by what `footRoom(lastColumn, pending)` keeps
-// there (`pending`: whether orders wait beyond the board, which shows their
-// count). Each part of a ticket is a card of its own, handed to
+// there (`lastColumn`: its box; `pending`: whether orders wait beyond the
+// board, which shows their count). Each part of a ticket is a card of its own, handed to
 // `decorate(card, order)`. Returns how many tickets start on the board;
 // the others wait beyond it.
 export function renderFlowBoard(board, columns, footRoom, decorate) {
@@ -119,9 +123,14 @@ export function renderFlowBoard(board, columns, footRoom, decorate) {
     for (let i = 0; i < columns; i++) {
         columnBoxes.push(board.appendChild(makeElement('div', 'flow-column')));
     }
-    const lastColumn = columnBoxes[columns - 1];
-    const width = lastColumn.clientWidth;
-    const height = lastColumn.clientHeight;
+    const key = innerWidth + 'x' + innerHeight + ' ' + columns + ' ' + document.body.className;
+    if (columnGeometry.key !== key) {
+        const column = columnBoxes[columns - 1];
+        const box = column.getBoundingClientRect();
+        columnGeometry = { key, width: column.clientWidth, height: column.clientHeight,
+            last: { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: box.width } };
+    }
+    const { width, height, last: lastColumn } = columnGeometry;
     const measure = board.appendChild(makeElement('div', 'flow-measure'));
     measure.style.width = width + 'px';
     if (frame.width !== width) {
