@@ -176,6 +176,25 @@ TEST_F(AllDay, PinnedBesideAWideBoardTheBoardStaysAndASecondTapClearsTheMarks) {
   EXPECT_EQ(run(tapShake + "return held()"), json({false, false, false, false}));
 }
 
+// On a filled screen the recalled card reads its header in three parts, and
+// beside the pinned counts it stands under them, over neither the counts nor
+// a card; the counts still show whole items only.
+TEST_F(AllDay, TheRecalledCardStandsUnderThePinnedCountsAndReadsItsHeaderApart) {
+  startLinked(kLocalNoon, R"("AllDay": "pinned")");
+  fillScreen(1920, 1080);
+  snapshot(kFiveOrders);
+  const std::string recalled = R"(
+    const recalledCard = document.querySelector('#recalledOrder .recalled');
+    const [left, center, right] = [...recalledCard.querySelector('.recalled-header').children].map(rect);
+    const apart = (a, b) => a.bottom <= b.top || b.bottom <= a.top || a.right <= b.left || b.right <= a.left;
+    const box = rect(recalledCard);
+    return [center.left - left.right >= 8 && right.left - center.right >= 8,
+            [...ordersContainer.children].every(c => apart(rect(c), box)), apart(rect(allDay), box),
+            [...allDay.querySelectorAll('.all-day-group, .all-day-more')].every(g => inside(rect(g), rect(allDay)))];)";
+  run("press('Enter'); press('Backspace'); await frame(); await frame();");
+  EXPECT_EQ(run(recalled), json({true, true, true, true}));
+}
+
 TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText) {
   startLinked();
   // 300 orders, one of 5,000 distinct items, and names with markup.
