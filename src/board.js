@@ -74,30 +74,31 @@ export function render() {
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
     dropCardRefreshers();
-    board.replaceChildren();
     recalledBox.replaceChildren();
     // The full view, the counts or the served list in the board's place hide it.
     const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen;
     board.style.display = hidden ? 'none' : '';
+    // The flow board keeps the tickets that show as they did (flow-board.js).
+    if (flowColumnCount === 0 || hidden) {
+        board.replaceChildren();
+    }
 
     recalledBox.style.display = recalledOrder ? 'block' : 'none';
     const recalledCard = recalledOrder ? recalledBox.appendChild(renderOrder(recalledOrder, { parts: RECALLED_CARD })) : null;
     // Pinned counts keep the recalled card beside the board, under them.
     const panelBottom = allDayBesideBoard && recalledCard ? placeUnderPinnedCounts(recalledCard) : null;
 
-    const markHolder = (card, order) => {
-        if (heldItem !== null && holdsItem(order, heldItem, isLineDone)) {
-            card.classList.add('holds-item');
-        }
-    };
+    const holds = order => heldItem !== null && holdsItem(order, heldItem, isLineDone);
     let shown = Math.min(orders.length, boardCards);
     if (flowColumnCount === 0) {
-        orders.slice(0, shown).forEach((order, position) => markHolder(board.appendChild(renderOrder(order, { position })), order));
+        orders.slice(0, shown).forEach((order, position) => {
+            board.appendChild(renderOrder(order, { position })).classList.toggle('holds-item', holds(order));
+        });
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.
         renderHeldNote(boardCards);
         shown = renderFlowBoard(board, flowColumnCount,
-            (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), markHolder);
+            (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), holds);
         setShownTickets(shown);
     }
     scheduleCutMarks();

@@ -42,6 +42,21 @@ export function dropCardRefreshers() {
     cardRefreshers = [];
 }
 
+// A card that a redraw keeps on screen as it is (the flow board's part of
+// a ticket that shows the same): its refresher runs on. False, keeping
+// nothing, when its seconds have taken another shape, which only a new
+// card shows.
+export function keepCard(card) {
+    if (card.refresh === undefined) {
+        return true;
+    }
+    if (!card.refresh()) {
+        return false;
+    }
+    cardRefreshers.push(card.refresh);
+    return true;
+}
+
 // Shows every card's seconds and colour now; false when one of them takes
 // another shape, which only a new drawing of the board shows.
 export function refreshCards() {
@@ -134,6 +149,7 @@ export function renderOrder(order, {
     };
     refresh();
     cardRefreshers.push(refresh);
+    card.refresh = refresh;
     scheduleHeldSizes();
 
     card.append(header, content, footer);
@@ -209,7 +225,8 @@ export const scheduleCutMarks = coalesced(callback => requestAnimationFrame(call
 function markCutLines(card) {
     const content = card.children[1];
     const unbuilt = Number(content.dataset.unbuilt || 0);
-    if (unbuilt === 0 && content.scrollHeight <= content.clientHeight) {
+    // A card kept from an earlier drawing has its marker already.
+    if ((unbuilt === 0 && content.scrollHeight <= content.clientHeight) || card.getElementsByClassName('more-lines').length > 0) {
         return;
     }
     const lines = [...content.getElementsByClassName('order-item-line')].map(line => {

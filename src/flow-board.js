@@ -4,9 +4,10 @@
 // the foot of the last column that the recalled card and the notes over
 // the board take, so that nothing covers a ticket.
 
-import { orders } from './display-state.js';
-import { renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { orders, selectedIndex } from './display-state.js';
+import { keepCard, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
 import { changeMarks } from './changed-lines.js';
+import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
@@ -15,8 +16,9 @@ import { packTickets } from './flow-pack.js';
 // Between two tickets of a column; the stylesheet's gap of .flow-column.
 const TICKET_GAP = 8;
 // Tickets measured in one layout, when the packing asks for one not yet
-// measured: a first drawing of a busy board lays out a few batches, an
-// update one ticket.
+// measured, and those after it that have no heights either: a first
+// drawing of a busy board lays out a few batches, an update of a ticket
+// that one alone.
 const MEASURE_BATCH = 12;
 // Lines measured of one ticket at most, far more than four columns show:
 // the rest count as cut.
@@ -75,18 +77,17 @@ function measureFrame(host, width) {
     frame = { width, header: empty - footer, footer, marker: markerHeight };
 }
 
-// Measures the tickets of `orders` from `first` on that have no heights at
-// `width` yet, a batch of them in one layout.
+// Measures ticket `first` of `orders`, which has no heights at `width`,
+// and the tickets after it that have none either, a batch of them in one
+// layout.
 function measureTickets(host, first, width) {
     const batch = [];
-    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH; i++) {
+    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH && ticketSizes(orders[i], width) === null; i++) {
         const order = orders[i];
-        if (ticketSizes(order, width) === null) {
-            const lines = itemLines(order.items);
-            const changes = changeMarks(order);
-            const count = Math.min(ticketLineCount(lines, changes), MAX_MEASURED_LINES);
-            batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, changes, count)) });
-        }
+        const lines = itemLines(order.items);
+        const changes = changeMarks(order);
+        const count = Math.min(ticketLineCount(lines, changes), MAX_MEASURED_LINES);
+        batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, changes, count)) });
     }
     for (const { order, changes, card } of batch) {
         measuredLines.set(order.items, { width, changes, lines: lineHeights(card.children[1]) });
@@ -112,16 +113,24 @@ function ticketSizes(order, width) {
     return { header: frame.header, footer: frame.footer, lines };
 }
 
-// Draws the flow board into `board` (emptied): `columns` columns, the last
-// one shorter at its foot by what `footRoom(lastColumn, pending)` keeps
-// there (`lastColumn`: its box; `pending`: whether orders wait beyond the
-// board, which shows their count). Each part of a ticket is a card of its own, handed to
-// `decorate(card, order)`. Returns how many tickets start on the board;
-// the others wait beyond it.
-export function renderFlowBoard(board, columns, footRoom, decorate) {
-    const columnBoxes = [];
-    for (let i = 0; i < columns; i++) {
-        columnBoxes.push(board.appendChild(makeElement('div', 'flow-column')));
+// Draws the flow board into `board`: `columns` columns, the last one
+// shorter at its foot by what `footRoom(lastColumn, pending)` keeps there
+// (`lastColumn`: its box; `pending`: whether orders wait beyond the board,
+// which shows their count). Each part of a ticket is a card of its own,
+// its header marked where `holds(order)` (the order holds the item marked
+// on the all-day counts). A part
+// that shows what it showed at the last drawing stays on screen as it is:
+// a new order, or a change to one ticket, lays out only what changed, where
+// a board drawn anew lays out every ticket of every column. Returns how
+// many tickets start on the board; the others wait beyond it.
+export function renderFlowBoard(board, columns, footRoom, holds) {
+    const columnBoxes = [...board.children].filter(child => child.classList.contains('flow-column'));
+    if (columnBoxes.length !== columns || board.children.length !== columns) {
+        board.replaceChildren();
+        columnBoxes.length = 0;
+        for (let i = 0; i < columns; i++) {
+            columnBoxes.push(board.appendChild(makeElement('div', 'flow-column')));
+        }
     }
     const key = innerWidth + 'x' + innerHeight + ' ' + columns + ' ' + document.body.className;
     if (columnGeometry.key !== key) {
@@ -131,7 +140,9 @@ export function renderFlowBoard(board, columns, footRoom, decorate) {
             last: { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: box.width } };
     }
     const { width, height, last: lastColumn } = columnGeometry;
-    const measure = board.appendChild(makeElement('div', 'flow-measure'));
+    // Out of the board: a box added to it would have the engine lay out
+    // every column again.
+    const measure = document.body.appendChild(makeElement('div', 'flow-measure'));
     measure.style.width = width + 'px';
     if (frame.width !== width) {
         measureFrame(measure, width);
@@ -144,16 +155,71 @@ export function renderFlowBoard(board, columns, footRoom, decorate) {
     }
     measure.remove();
 
+    // The parts on screen now, by their order, that a part to draw may be.
+    const shown = new Map();
+    for (const column of columnBoxes) {
+        for (const card of column.children) {
+            if (!card.classList.contains('flash-border')) {
+                shown.set(card.order, [...(shown.get(card.order) || []), card]);
+            }
+        }
+    }
+    const wanted = columnBoxes.map(() => []);
     for (const part of packed.parts) {
         const order = orders[part.ticket];
-        const card = renderOrder(order, {
-            position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
-            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null,
-        });
-        decorate(card, order);
-        columnBoxes[part.column].appendChild(card);
+        const look = partLook(order, part, holds(order));
+        const kept = (shown.get(order) || []).find(card => sameLook(card.look, look));
+        let card;
+        if (kept !== undefined && keepCard(kept)) {
+            card = kept;
+            shown.set(order, shown.get(order).filter(other => other !== kept));
+        } else {
+            card = renderOrder(order, {
+                position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
+                continued: part.continued, key: look.key,
+            });
+            card.classList.toggle('holds-item', look.holds);
+            card.order = order;
+            card.look = look;
+        }
+        card.position = part.ticket;
+        wanted[part.column].push(card);
     }
+    columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
     return packed.started;
+}
+
+// What a part shows, all that tells one drawing of it from another.
+function partLook(order, part, holds) {
+    const lines = itemLines(order.items);
+    let done = '';
+    for (let i = part.from; i < Math.min(part.to, lines.length); i++) {
+        done += isLineDone(order, lines[i]) ? '1' : '0';
+    }
+    return {
+        items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order),
+        from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
+        key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, selected: part.ticket === selectedIndex,
+        holds, done,
+    };
+}
+
+function sameLook(a, b) {
+    return Object.keys(b).every(name => a[name] === b[name]);
+}
+
+// Makes `column`'s children `cards`, in order, moving as few as it can: a
+// column whose cards stay as they were is not laid out again.
+function placeChildren(column, cards) {
+    cards.forEach((card, i) => {
+        const at = column.children[i];
+        if (at !== card) {
+            column.insertBefore(card, at || null);
+        }
+    });
+    while (column.children.length > cards.length) {
+        column.lastElementChild.remove();
+    }
 }
 
 // The packing of the orders now, measuring the tickets it asks for that

@@ -254,6 +254,29 @@ TEST_F(FlowBoard, TheTickLeavesTheTicketsAsTheyAreAndHoldsTheirSeconds) {
             json({true, true}));
 }
 
+TEST_F(FlowBoard, KeepsTheTicketsThatShowAsTheyWereAndRedrawsWhatChanged) {
+  // A full board with orders waiting, and the first ticket at 8 seconds.
+  run(R"js(tickets(40); orders[0].elapsed = 8000; render(); await frame();
+    window.__drawn = [...ordersContainer.getElementsByClassName('order-card')];)js");
+  const std::string kept = R"js([...ordersContainer.getElementsByClassName('order-card')].map(c => __drawn.indexOf(c)))js";
+  // A new order waits beyond the board: every ticket stays as it was, and
+  // its seconds run on, past 9 into 10 (a text of another shape).
+  EXPECT_EQ(run("orders.push({...__rush[0], orderId: 'one more', runningSince: Date.now()});"
+                "render(); await frame(); return " + kept + ".every((k, i) => k === i)"),
+            true);
+  tick(3000);
+  EXPECT_EQ(run("return ordersContainer.querySelector('.footer-right').textContent"), "11");
+  // A change to the second ticket's lines redraws that ticket; the first
+  // stays; and the board still keeps its rules.
+  EXPECT_EQ(run(R"js(await frame(); const first = ordersContainer.getElementsByClassName('order-card')[0];
+    orders[1].items = {'Tomato Soup': [{}, {}, {}]}; render(); await frame();
+    const cards = [...ordersContainer.getElementsByClassName('order-card')];
+    const second = cards.find(c => c.position === 1);
+    return [cards[0] === first, __drawn.includes(second), second.querySelector('.order-item-line').textContent];)js"),
+            json({true, false, "3 Tomato Soup"}));
+  expectSound("after a change");
+}
+
 class PinnedFlowBoard : public FlowBoard {
  protected:
   void SetUp() override {
