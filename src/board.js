@@ -8,7 +8,8 @@ import {
     allDayBesideBoard, allDayOpen, boardCards, flowColumnCount, fullView, heldItem, orders, recalledOrder, recentOpen,
     setShownTickets,
 } from './display-state.js';
-import { RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
+import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
+import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { renderFullView } from './full-view.js';
 import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
 import { renderAllDay, renderHeldNote } from './all-day-panel.js';
@@ -78,8 +79,9 @@ export function render() {
     // The full view, the counts or the served list in the board's place hide it.
     const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen;
     board.style.display = hidden ? 'none' : '';
-    // The flow board keeps the tickets that show as they did (flow-board.js).
-    if (flowColumnCount === 0 || hidden) {
+    // The board keeps the cards that show as they did (kept-cards.js); the
+    // flow board, hidden, is not packed and keeps none.
+    if (hidden && flowColumnCount > 0) {
         board.replaceChildren();
     }
 
@@ -91,9 +93,11 @@ export function render() {
     const holds = order => heldItem !== null && holdsItem(order, heldItem, isLineDone);
     let shown = Math.min(orders.length, boardCards);
     if (flowColumnCount === 0) {
-        orders.slice(0, shown).forEach((order, position) => {
-            board.appendChild(renderOrder(order, { position })).classList.toggle('holds-item', holds(order));
-        });
+        const onScreen = cardsOnScreen([board]);
+        const layout = innerWidth + 'x' + innerHeight + ' ' + boardCards + ' ' + document.body.className;
+        placeChildren(board, orders.slice(0, shown).map((order, position) => drawCard(onScreen, order, position,
+            cardLook(order, { position, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout }),
+            () => renderOrder(order, { position }))));
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.
         renderHeldNote(boardCards);

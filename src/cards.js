@@ -30,7 +30,7 @@ export const FULL_CARD = { ...BOARD_CARD, lines: 'full-order-lines', item: 'full
 // A card shows at most this many lines, far more than its share of the
 // board holds: an order of thousands of lines costs a redraw no more than
 // one of thirty, and its marker counts the rest.
-const MAX_CARD_LINES = 60;
+export const MAX_CARD_LINES = 60;
 
 // The refreshers of the cards on screen, run by the tick once a second. A
 // redraw drops them all before it builds new cards: a card that left the

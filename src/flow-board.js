@@ -4,10 +4,10 @@
 // the foot of the last column that the recalled card and the notes over
 // the board take, so that nothing covers a ticket.
 
-import { orders, selectedIndex } from './display-state.js';
-import { keepCard, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { orders } from './display-state.js';
+import { renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
 import { changeMarks } from './changed-lines.js';
-import { isLineDone } from './done-lines.js';
+import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
@@ -118,11 +118,9 @@ function ticketSizes(order, width) {
 // (`lastColumn`: its box; `pending`: whether orders wait beyond the board,
 // which shows their count). Each part of a ticket is a card of its own,
 // its header marked where `holds(order)` (the order holds the item marked
-// on the all-day counts). A part
-// that shows what it showed at the last drawing stays on screen as it is:
-// a new order, or a change to one ticket, lays out only what changed, where
-// a board drawn anew lays out every ticket of every column. Returns how
-// many tickets start on the board; the others wait beyond it.
+// on the all-day counts); a part that shows what it showed stays on screen
+// as it is (kept-cards.js). Returns how many tickets start on the board;
+// the others wait beyond it.
 export function renderFlowBoard(board, columns, footRoom, holds) {
     const columnBoxes = [...board.children].filter(child => child.classList.contains('flow-column'));
     if (columnBoxes.length !== columns || board.children.length !== columns) {
@@ -155,71 +153,22 @@ export function renderFlowBoard(board, columns, footRoom, holds) {
     }
     measure.remove();
 
-    // The parts on screen now, by their order, that a part to draw may be.
-    const shown = new Map();
-    for (const column of columnBoxes) {
-        for (const card of column.children) {
-            if (!card.classList.contains('flash-border')) {
-                shown.set(card.order, [...(shown.get(card.order) || []), card]);
-            }
-        }
-    }
+    const shown = cardsOnScreen(columnBoxes);
+    const layout = key;
     const wanted = columnBoxes.map(() => []);
     for (const part of packed.parts) {
         const order = orders[part.ticket];
-        const look = partLook(order, part, holds(order));
-        const kept = (shown.get(order) || []).find(card => sameLook(card.look, look));
-        let card;
-        if (kept !== undefined && keepCard(kept)) {
-            card = kept;
-            shown.set(order, shown.get(order).filter(other => other !== kept));
-        } else {
-            card = renderOrder(order, {
-                position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
-                continued: part.continued, key: look.key,
-            });
-            card.classList.toggle('holds-item', look.holds);
-            card.order = order;
-            card.look = look;
-        }
-        card.position = part.ticket;
-        wanted[part.column].push(card);
+        const look = cardLook(order, {
+            position: part.ticket, from: part.from, to: part.to, cut: part.cut, last: part.last,
+            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout,
+        });
+        wanted[part.column].push(drawCard(shown, order, part.ticket, look, () => renderOrder(order, {
+            position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
+            continued: part.continued, key: look.key,
+        })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
     return packed.started;
-}
-
-// What a part shows, all that tells one drawing of it from another.
-function partLook(order, part, holds) {
-    const lines = itemLines(order.items);
-    let done = '';
-    for (let i = part.from; i < Math.min(part.to, lines.length); i++) {
-        done += isLineDone(order, lines[i]) ? '1' : '0';
-    }
-    return {
-        items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order),
-        from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
-        key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, selected: part.ticket === selectedIndex,
-        holds, done,
-    };
-}
-
-function sameLook(a, b) {
-    return Object.keys(b).every(name => a[name] === b[name]);
-}
-
-// Makes `column`'s children `cards`, in order, moving as few as it can: a
-// column whose cards stay as they were is not laid out again.
-function placeChildren(column, cards) {
-    cards.forEach((card, i) => {
-        const at = column.children[i];
-        if (at !== card) {
-            column.insertBefore(card, at || null);
-        }
-    });
-    while (column.children.length > cards.length) {
-        column.lastElementChild.remove();
-    }
 }
 
 // The packing of the orders now, measuring the tickets it asks for that
