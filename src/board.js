@@ -1,8 +1,10 @@
 // The board: as many cards of the active orders as the page has room for,
-// in a grid or flowing in columns, the recalled card, the full view, the all-day counts or the served list
-// in the board's place when one is open, the counts pinned beside it, and the count of
-// orders waiting beyond the cards. Always rebuilt whole from the display
-// state by render(), which only reads it, never patched.
+// in a grid or flowing in columns; the recalled card; the full view, the
+// all-day counts or the served list in the board's place when one is open;
+// the counts pinned beside it; and the count of orders waiting beyond the
+// cards. Always redrawn whole from the display state by render(), which
+// only reads it; a card that would show what it shows stays on screen as it
+// is (kept-cards.js).
 
 import {
     allDayBesideBoard, allDayOpen, boardCards, flowColumnCount, fullView, heldItem, orders, recalledOrder, recentOpen,

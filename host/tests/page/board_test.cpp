@@ -281,6 +281,31 @@ TEST_F(Board, WhatTheTickLeavesOnScreenIsWhatAFreshDrawingShows) {
   EXPECT_EQ(boxes[1], boxes[2]);
 }
 
+TEST_F(Board, ARedrawKeepsTheCardsThatShowTheSameAndLooksAsADrawingAnew) {
+  // Four cards, one cut; Next moves the selection from the first to the
+  // second; a line of the third is marked done.
+  run(R"(
+    const dishes = {};
+    for (let i = 0; i < 40; i++) dishes['Dish ' + i] = [{modifiers: ['no salt']}];
+    orders = [order(1, 'Total', {Burger: [{}]}), order(2, undefined, {Fries: [{}, {}]}),
+              order(3, 'Paid', dishes), order(4, 'Void', {Soup: [{}]})];
+    selectedIndex = 0; render(); await frame();
+    window.__drawn = [...ordersContainer.children];
+    press('ArrowRight');
+    const lines = (await import('/items.js')).itemLines(orders[2].items);
+    (await import('/done-lines.js')).toggleLineDone(orders[2], lines[0]);
+    render(); await frame();
+    document.getElementById('clock').style.visibility = 'hidden';)");
+  // The fourth card stays as it was; the first three, whose look changed,
+  // are new.
+  EXPECT_EQ(run("return [...ordersContainer.children].map(c => __drawn.includes(c))"),
+            json({false, false, false, true}));
+  Screenshot kept = adopt_screenshot(onScreen());
+  run("ordersContainer.replaceChildren(); render(); await frame();");
+  Screenshot fresh = adopt_screenshot(onScreen());
+  EXPECT_EQ(differing_pixels(kept.get(), fresh.get()), 0);
+}
+
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
   const json shown = run(R"(
     const tricky = '<img src=x onerror="window.injected=1">';
