@@ -83,3 +83,16 @@ test('the full view pages through its order, follows the selection and closes wh
     state.followFullView();
     assert.equal(state.fullView, null);
 });
+
+test('the served list: the last fifty served, newest first; when served here outlives a snapshot', () => {
+    state.loadSnapshot([], Array.from({ length: 60 }, (_, i) => record('s' + i, { served: true })).concat([record('u')]));
+    assert.deepEqual(ids(state.recentServed()).slice(0, 3), ['s59', 's58', 's57'], 'a record not served is left out');
+    assert.equal(state.recentServed().length, 50);
+    state.loadSnapshot([record('a')], []);
+    state.serveSelected();
+    const servedAt = state.ordersHistory[0].servedAt;
+    assert.equal(typeof servedAt, 'number');
+    // The server lists it again, without the time: the display keeps its own.
+    state.loadSnapshot([], [record('a', { served: true })]);
+    assert.equal(state.recentServed()[0].servedAt, servedAt);
+});
