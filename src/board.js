@@ -96,9 +96,9 @@ export function render() {
     let shown = Math.min(orders.length, boardCards);
     if (flowColumnCount === 0) {
         const onScreen = cardsOnScreen([board]);
-        const layout = innerWidth + 'x' + innerHeight + ' ' + boardCards + ' ' + document.body.className;
+        const drawnFor = innerWidth + 'x' + innerHeight + ' ' + boardCards + ' ' + document.body.className;
         placeChildren(board, orders.slice(0, shown).map((order, position) => drawCard(onScreen, order, position,
-            cardLook(order, { position, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout }),
+            cardLook(order, { position, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout: drawnFor }),
             () => renderOrder(order, { position }))));
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.

@@ -42,8 +42,8 @@ export function dropCardRefreshers() {
     cardRefreshers = [];
 }
 
-// A card that a redraw keeps on screen as it is (the flow board's part of
-// a ticket that shows the same): its refresher runs on. False, keeping
+// A card that a redraw keeps on screen as it is (kept-cards.js: it shows
+// what it showed): its refresher runs on. False, keeping
 // nothing, when its seconds have taken another shape, which only a new
 // card shows.
 export function keepCard(card) {

@@ -154,13 +154,12 @@ export function renderFlowBoard(board, columns, footRoom, holds) {
     measure.remove();
 
     const shown = cardsOnScreen(columnBoxes);
-    const layout = key;
     const wanted = columnBoxes.map(() => []);
     for (const part of packed.parts) {
         const order = orders[part.ticket];
         const look = cardLook(order, {
             position: part.ticket, from: part.from, to: part.to, cut: part.cut, last: part.last,
-            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout,
+            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key,
         });
         wanted[part.column].push(drawCard(shown, order, part.ticket, look, () => renderOrder(order, {
             position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,

@@ -12,7 +12,7 @@ import { CARD_KEYS } from './station-config.js';
 const twoDigits = value => String(value).padStart(2, '0');
 
 // A service time as a cook reads it: minutes and seconds, 4:05.
-export function serviceTimeText(ms) {
+function serviceTimeText(ms) {
     const seconds = Math.max(0, Math.floor(ms / 1000));
     return Math.floor(seconds / 60) + ':' + twoDigits(seconds % 60);
 }

@@ -91,14 +91,6 @@ class FlowBoard : public PageTest {
                                  pending: pendingBox.style.display === 'none' ? 0 : Number(pendingCount.textContent),
                                  orders: orders.length};)js");
     const json& all = shown["parts"];
-    auto inside = [](const json& r, const json& o) {
-      return r["left"] >= o["left"].get<double>() - 0.5 && r["right"] <= o["right"].get<double>() + 0.5 &&
-             r["top"] >= o["top"].get<double>() - 0.5 && r["bottom"] <= o["bottom"].get<double>() + 0.5;
-    };
-    auto apart = [](const json& a, const json& b) {
-      return a["bottom"] <= b["top"].get<double>() + 0.5 || b["bottom"] <= a["top"].get<double>() + 0.5 ||
-             a["right"] <= b["left"].get<double>() + 0.5 || b["right"] <= a["left"].get<double>() + 0.5;
-    };
     int started = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       const json& part = all[i];

@@ -26,6 +26,17 @@ inline std::string test_case_name(std::string text) {
   return text;
 }
 
+// Boxes read in the page (rect() of helpers.js): whether `r` lies within
+// `outer`, to half a pixel; whether `a` and `b` do not overlap.
+inline bool inside(const nlohmann::json& r, const nlohmann::json& outer) {
+  return r["left"] >= outer["left"].get<double>() - 0.5 && r["right"] <= outer["right"].get<double>() + 0.5 &&
+         r["top"] >= outer["top"].get<double>() - 0.5 && r["bottom"] <= outer["bottom"].get<double>() + 0.5;
+}
+
+inline bool apart(const nlohmann::json& a, const nlohmann::json& b) {
+  return a["bottom"] <= b["top"] || b["bottom"] <= a["top"] || a["right"] <= b["left"] || b["right"] <= a["left"];
+}
+
 class PageTest : public ::testing::Test {
  public:
   // Links the page handed to the desktop opener during this test.

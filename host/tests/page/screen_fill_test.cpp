@@ -46,16 +46,6 @@ class ScreenFill : public LoadedPage, public ::testing::WithParamInterface<Scree
   json run(const std::string& body) { return eval(kHelpers + body); }
 };
 
-bool inside(const json& r, const json& outer) {
-  return r["left"] >= outer["left"].get<double>() - 0.5 && r["right"] <= outer["right"].get<double>() + 0.5 &&
-         r["top"] >= outer["top"].get<double>() - 0.5 && r["bottom"] <= outer["bottom"].get<double>() + 0.5;
-}
-
-bool apart(const json& a, const json& b) {
-  return a["bottom"] <= b["top"] || b["bottom"] <= a["top"] || a["right"] <= b["left"] ||
-         b["right"] <= a["left"];
-}
-
 TEST_P(ScreenFill, ShowsWholeCardsAtTheScreensScale) {
   const ScreenCase& screen = GetParam();
   fillScreen(screen.width, screen.height, screen.zoom);
