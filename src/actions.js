@@ -2,10 +2,11 @@
 // Next and its reverse, a card's own key, the full view, Recall and the
 // served list, a line marked done, and the all-day counts with the orders
 // that hold an item.
-// Each changes the display state through its own functions and redraws.
+// Each changes the display state through its own functions and redraws
+// once, last.
 
 import {
-    allDayBesideBoard, allDayOpen, boardCards, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
+    allDayBesideBoard, allDayOpen, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
     holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, recallServed, recentOpen,
     recentServed, selectedIndex, selectedOrder, selectOrder, serveSelected, setAllDayOpen, setBoardLayout,
     setRecentOpen, turnFullViewPage,
@@ -14,7 +15,8 @@ import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
-import { layOutBoard, render } from './board.js';
+import { cardsOnBoard, layOutBoard, render } from './board.js';
+import { fullViewPages } from './layout-facts.js';
 import { playRefusal } from './sounds.js';
 import { itemLines } from './items.js';
 import { pruneDoneLines, toggleLineDone } from './done-lines.js';
@@ -44,12 +46,14 @@ export function serveSelectedOrder() {
         refuseServe();
         return;
     }
+    // What must not be lost is done before the board is drawn: the history,
+    // the service time, and the serve notice sent or kept to send.
     serveSelected();
     recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
+    sendServeNotice(order);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
     render();
-    sendServeNotice(order);
 }
 
 // The server is told of a serve on the link if it is open; it is kept until
@@ -140,7 +144,7 @@ export function tapCard(position, line, onMarker) {
 }
 
 function isCardOnBoard(position) {
-    return !recalledOrder && position < Math.min(orders.length, boardCards);
+    return !recalledOrder && position < cardsOnBoard();
 }
 
 function select(index) {
@@ -170,7 +174,7 @@ export function fitBoard() {
 // page, and closes it after the last.
 export function expandSelectedOrder() {
     if (fullView) {
-        if (turnFullViewPage()) {
+        if (turnFullViewPage(fullViewPages)) {
             render();
         } else {
             closeFullView();

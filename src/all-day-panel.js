@@ -57,7 +57,8 @@ export function renderAllDay(pinned, bottom = null) {
         drawn.bottom === bottom && sameCounts(drawn.counts, counts)) {
         return;
     }
-    drawn = shown ? { pinned, heldItem, size, bottom, counts } : null;
+    // Known as drawn only once it is: a drawing that fails is done again.
+    drawn = null;
     panel.replaceChildren();
     panel.style.display = shown ? 'block' : 'none';
     panel.classList.toggle('pinned', pinned);
@@ -86,13 +87,15 @@ export function renderAllDay(pinned, bottom = null) {
         }
         rows += 1 + modifiers.length;
     }
+    drawn = { pinned, heldItem, size, bottom, counts };
     scheduleCountsFit();
 }
 
-// What fits of the counts is known only once they are laid out: once before
-// the next frame, however many redraws come before it. The items that do
-// not fit whole leave the panel, and a marker in view counts them.
-const scheduleCountsFit = coalesced(callback => requestAnimationFrame(callback), () => {
+// What fits of the counts is known only once they are laid out: once at the
+// end of the task that drew them, before its frame, however many redraws
+// the task ran. The items that do not fit whole leave the panel, and a
+// marker in view counts them.
+const scheduleCountsFit = coalesced(() => {
     const panel = document.getElementById('allDay');
     if (!panelShown) {
         return;
@@ -130,7 +133,7 @@ const scheduleCountsFit = coalesced(callback => requestAnimationFrame(callback),
 
 // Says where the orders that hold the marked item are: how many of them are
 // on the board, and how many wait beyond it.
-export function renderHeldNote(boardCards) {
+export function renderHeldNote(cardsOnBoard) {
     if (heldItem === null && !noteShown) {
         return;
     }
@@ -144,7 +147,7 @@ export function renderHeldNote(boardCards) {
     let beyond = 0;
     orders.forEach((order, index) => {
         if (holdsItem(order, heldItem, isLineDone)) {
-            if (index < boardCards) {
+            if (index < cardsOnBoard) {
                 onBoard++;
             } else {
                 beyond++;

@@ -3,14 +3,14 @@
 // all-day counts or the served list in the board's place when one is open;
 // the counts pinned beside it; and the count of orders waiting beyond the
 // cards. Always redrawn whole from the display state by render(), which
-// only reads it; a card that would show what it shows stays on screen as it
-// is (kept-cards.js).
+// only reads it (what only the drawing can tell goes to layout-facts.js); a
+// card that would show what it shows stays on screen as it is
+// (kept-cards.js).
 
 import {
-    allDayBesideBoard, allDayOpen, boardCards, flowColumnCount, fullView, heldItem, orders, recalledOrder, recentOpen,
-    setShownTickets,
+    allDayBesideBoard, allDayOpen, flowColumnCount, fullView, gridCapacity, heldItem, orders, recalledOrder, recentOpen,
 } from './display-state.js';
-import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, scheduleCutMarks } from './cards.js';
+import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, settleCards } from './cards.js';
 import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { renderFullView } from './full-view.js';
 import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
@@ -21,6 +21,7 @@ import { isLineDone } from './done-lines.js';
 import { allDayPinned, layout } from './station-config.js';
 import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
+import { recordLayoutFacts, shownTickets } from './layout-facts.js';
 
 // The board's padding, as the stylesheet has it.
 const BOARD_PADDING = 10;
@@ -34,8 +35,8 @@ const FOOT_GAP = 8;
 // Lays the board out for the page's size now: the grid's columns and rows,
 // or the flow board's columns, with the pinned counts beside it when the
 // station pins them and the page is wide enough. Returns that layout
-// ({ cards, allDayBeside, flowColumns }) for the display state; the caller
-// redraws.
+// ({ gridCapacity, allDayBeside, flowColumns }) for the display state; the
+// caller redraws.
 export function layOutBoard() {
     const allDayBeside = allDayPinned && pinnedPanelFits(innerWidth);
     document.body.classList.toggle('all-day-pinned', allDayBeside);
@@ -46,36 +47,45 @@ export function layOutBoard() {
     board.classList.toggle('flow', layout === 'flow');
     if (layout === 'flow') {
         // How many tickets it holds, the flow board's drawing tells.
-        return { cards: boardCards, allDayBeside, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
+        return { gridCapacity: 0, allDayBeside, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
     }
     const grid = boardGrid(width, innerHeight);
     board.style.setProperty('--columns', String(grid.columns));
     board.style.setProperty('--rows', String(grid.rows));
-    return { cards: grid.cards, allDayBeside, flowColumns: 0 };
+    return { gridCapacity: grid.cards, allDayBeside, flowColumns: 0 };
 }
 
-// What the server sends is drawn once before the next frame, however many
-// messages come before it: in a rush the page keeps up with the link at one
-// redraw a frame, where a redraw per message would fall behind it. An
-// operator's action redraws at once, which serves for both.
-let redrawPending = false;
-
-export function redrawSoon() {
-    if (redrawPending) {
-        return;
-    }
-    redrawPending = true;
-    requestAnimationFrame(() => {
-        if (redrawPending) {
-            render();
-        }
-    });
+// How many of the orders have a card or ticket on the board, as last drawn.
+export function cardsOnBoard() {
+    return Math.min(orders.length, flowColumnCount === 0 ? gridCapacity : shownTickets);
 }
 
+// Set when a redraw failed: the next one keeps none of the cards on screen,
+// since what failed may have left any of them half drawn.
+let drawAnew = false;
+
+// Every event that changes what shows (a server message, a key, a tap, the
+// tick) ends in this one redraw, in its own task, before the frame that
+// paints it. It can fail only on a fault of the page's own: the error is
+// reported as uncaught (on the console) and the board stays as far as it
+// was drawn, until the next redraw draws it whole. The caller's own steps
+// stand either way, and a serve's are all done before it redraws.
 export function render() {
-    redrawPending = false;
+    try {
+        drawBoard();
+    } catch (error) {
+        drawAnew = true;
+        reportError(error);
+    }
+}
+
+function drawBoard() {
     const board = document.getElementById('ordersContainer');
     const recalledBox = document.getElementById('recalledOrder');
+    if (drawAnew) {
+        drawAnew = false;
+        board.replaceChildren();
+    }
     dropCardRefreshers();
     recalledBox.replaceChildren();
     // The full view, the counts or the served list in the board's place hide it.
@@ -93,24 +103,26 @@ export function render() {
     const panelBottom = allDayBesideBoard && recalledCard ? placeUnderPinnedCounts(recalledCard) : null;
 
     const holds = order => heldItem !== null && holdsItem(order, heldItem, isLineDone);
-    let shown = Math.min(orders.length, boardCards);
+    let tickets = null;
     if (flowColumnCount === 0) {
         const onScreen = cardsOnScreen([board]);
-        const drawnFor = innerWidth + 'x' + innerHeight + ' ' + boardCards + ' ' + document.body.className;
+        const drawnFor = innerWidth + 'x' + innerHeight + ' ' + gridCapacity + ' ' + document.body.className;
+        const shown = Math.min(orders.length, gridCapacity);
         placeChildren(board, orders.slice(0, shown).map((order, position) => drawCard(onScreen, order, position,
             cardLook(order, { position, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout: drawnFor }),
             () => renderOrder(order, { position }))));
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.
-        renderHeldNote(boardCards);
-        shown = renderFlowBoard(board, flowColumnCount,
+        renderHeldNote(cardsOnBoard());
+        tickets = renderFlowBoard(board, flowColumnCount,
             (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), holds);
-        setShownTickets(shown);
     }
-    scheduleCutMarks();
-    renderFullView();
+    const full = renderFullView();
     renderAllDay(allDayBesideBoard, panelBottom);
     renderRecentServed();
+    // The one place the drawing writes what only it can tell.
+    recordLayoutFacts({ tickets, pages: full === null ? null : full.pages });
+    const shown = cardsOnBoard();
     renderHeldNote(shown);
 
     const waiting = orders.length - shown;
@@ -121,6 +133,8 @@ export function render() {
     } else {
         pendingBox.style.display = 'none';
     }
+    // Last, once everything is written: what only the laid-out cards tell.
+    settleCards([...board.getElementsByClassName('order-card'), ...recalledBox.children], full === null ? [] : [full.card]);
 }
 
 // The recalled card in the strip of the pinned counts, above the note and

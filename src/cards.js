@@ -10,8 +10,7 @@ import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
-import { coalesced } from './coalesced.js';
-import { scheduleHeldSizes, showTickingText } from './ticking.js';
+import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { changeMarks } from './changed-lines.js';
 
 const VOID_BACKGROUND = '#3b0a44';
@@ -150,7 +149,6 @@ export function renderOrder(order, {
     refresh();
     cardRefreshers.push(refresh);
     card.refresh = refresh;
-    scheduleHeldSizes();
 
     card.append(header, content, footer);
     return card;
@@ -204,30 +202,52 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
     }
 }
 
-// Whether lines are cut is known only once the cards are laid out: that is
-// done once before the next frame, however many redraws come before it, so
-// that a flood of updates never lays the board out once per update.
-export const scheduleCutMarks = coalesced(callback => requestAnimationFrame(callback), () => {
-    const board = document.getElementById('ordersContainer');
-    const recalledBox = document.getElementById('recalledOrder');
-    for (const card of [...board.getElementsByClassName('order-card'), ...recalledBox.children]) {
-        markCutLines(card);
+// What a new card shows of its lines is known only once it is laid out, so
+// the redraw that draws it settles it before the frame is painted: the
+// lines of a card in `cutCards` that do not fit whole, with their
+// modifiers, are hidden, and a marker on top of the cut says how many there
+// are; the ticking boxes of every new card hold their sizes (ticking.js).
+// A line is shown only with all of its modifiers: a cook must never see
+// "1 Burger" without its "no onion".
+// Every position is read after the redraw's writes, all of them before any
+// mark is written: the page is laid out twice at most (once more for the
+// markers in place), however many cards are new, and not at all when none
+// is. A card kept from an earlier drawing is settled already; one not on
+// screen (the board hidden) is settled once it shows.
+export function settleCards(cutCards, otherCards) {
+    const unsettled = card => card.settled !== true && card.getClientRects().length > 0;
+    const cutting = cutCards.filter(unsettled);
+    const fresh = cutting.concat(otherCards.filter(unsettled));
+    if (fresh.length === 0) {
+        return;
     }
-});
+    const holdSizes = measureTickingBoxes(fresh.flatMap(card => [...card.getElementsByClassName('footer-right')]));
+    const cuts = cutting.map(overflowOf).filter(cut => cut !== null);
+    for (const cut of cuts) {
+        cut.marker = cut.content.appendChild(makeElement('div', 'more-lines', '+0 more'));
+    }
+    for (const cut of cuts) {
+        cut.first = firstCutLine(cut);
+    }
+    for (const cut of cuts) {
+        markCut(cut);
+    }
+    holdSizes();
+    for (const card of fresh) {
+        card.settled = true;
+    }
+}
 
-// A card on screen whose item lines do not all fit keeps its header and
-// footer; the lines that do not fit whole, with their modifiers, are hidden,
-// and a marker on top of the cut says how many there are. A line is shown
-// only with all of its modifiers: a cook must never see "1 Burger" without
-// its "no onion".
-// Every position is read before anything is marked, so the card is laid
-// out once, however many lines it has.
-function markCutLines(card) {
+const lineBottom = ([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom;
+
+// Whether `card`'s lines overflow its item area, or it was built without
+// some (`data-unbuilt`): its item area and lines, each with its modifiers,
+// or null when every line shows. Reads only.
+function overflowOf(card) {
     const content = card.children[1];
     const unbuilt = Number(content.dataset.unbuilt || 0);
-    // A card kept from an earlier drawing has its marker already.
     if ((unbuilt === 0 && content.scrollHeight <= content.clientHeight) || card.getElementsByClassName('more-lines').length > 0) {
-        return;
+        return null;
     }
     const lines = [...content.getElementsByClassName('order-item-line')].map(line => {
         const next = line.nextElementSibling;
@@ -239,27 +259,33 @@ function markCutLines(card) {
     // its last line ends. (Measured with a marker in place, the marker
     // itself, kept in view at the bottom, would cover that line.)
     const last = lines.at(-1);
-    if (unbuilt === 0 && (last === undefined ||
-            (last[1] || last[0]).getBoundingClientRect().bottom <= content.getBoundingClientRect().bottom + 0.5)) {
-        return;
+    if (unbuilt === 0 && (last === undefined || lineBottom(last) <= content.getBoundingClientRect().bottom + 0.5)) {
+        return null;
     }
-    const marker = makeElement('div', 'more-lines', '+0 more');
-    content.appendChild(marker);
+    return { content, unbuilt, lines };
+}
+
+// The first line that ends under the marker, with the marker in place;
+// -1 when none does. Reads only.
+function firstCutLine({ marker, lines }) {
     const limit = marker.getBoundingClientRect().top;
-    let firstCut = lines.findIndex(([line, modifiers]) => (modifiers || line).getBoundingClientRect().bottom > limit);
-    if (firstCut < 0) {
+    return lines.findIndex(line => lineBottom(line) > limit);
+}
+
+function markCut({ content, unbuilt, lines, marker, first }) {
+    if (first < 0) {
         // Only the item area's bottom padding overflowed: every line shows.
         if (unbuilt === 0) {
             marker.remove();
             return;
         }
-        firstCut = lines.length;
+        first = lines.length;
     }
-    for (const [line, modifiers] of lines.slice(firstCut)) {
+    for (const [line, modifiers] of lines.slice(first)) {
         line.classList.add('cut-line');
         if (modifiers) {
             modifiers.classList.add('cut-line');
         }
     }
-    marker.textContent = '+' + (lines.length - firstCut + unbuilt) + ' more';
+    marker.textContent = '+' + (lines.length - first + unbuilt) + ' more';
 }

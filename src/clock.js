@@ -8,7 +8,7 @@ import { lateAfterMs, lateSound } from './station-config.js';
 import { render } from './board.js';
 import { refreshCards } from './cards.js';
 import { updateFooter } from './footer.js';
-import { scheduleHeldSizes, showTickingText } from './ticking.js';
+import { holdTickingSizes, showTickingText } from './ticking.js';
 import { lateWatch, soundGate } from './alerts.js';
 import { playLateSound } from './sounds.js';
 
@@ -17,7 +17,7 @@ const lateGate = soundGate();
 
 export function startClock() {
     updateSystemClock();
-    scheduleHeldSizes();
+    holdTickingSizes();
     scheduleTick();
 }
 

@@ -11,8 +11,8 @@ export let orders = [];             // active orders, in board order
 export let selectedIndex = 0;       // position in `orders`, may lie past the drawn cards
 export let recalledOrder = null;    // a record of ordersHistory shown again by Recall
 // The order shown whole over the board, by its identity, with the page of
-// its lines on screen and how many pages they take; null when none is.
-export let fullView = null;         // { orderId, page, pages }
+// its lines on screen; null when none is.
+export let fullView = null;         // { orderId, page }
 export let ordersHistory = [];      // served records, oldest first
 // The all-day counts, in the board's place while open (or pinned beside
 // it), and the item whose orders the board marks, or null.
@@ -20,12 +20,12 @@ export let allDayOpen = false;
 export let heldItem = null;
 // The list of the last orders served, in the board's place while open.
 export let recentOpen = false;
-// The board's layout for the page's size: how many cards it shows (four on
-// the 1024×768 page it was drawn for; on the flow board, as many tickets as
-// start on it), the flow board's columns (0 for the grid), and whether the
-// all-day counts stand beside it (the station pins them, and the page is
-// wide enough).
-export let boardCards = 4;
+// The board's layout for the page's size: how many cards the grid holds
+// (four on the 1024×768 page it was drawn for), the flow board's columns
+// (0 for the grid; how many tickets start on it, only its drawing tells:
+// layout-facts.js), and whether the all-day counts stand beside it (the
+// station pins them, and the page is wide enough).
+export let gridCapacity = 4;
 export let flowColumnCount = 0;
 export let allDayBesideBoard = false;
 
@@ -91,7 +91,7 @@ export function applyUpdate(update) {
 export function selectOrder(index) {
     selectedIndex = index;
     if (fullView) {
-        fullView = { orderId: orders[index].orderId, page: 0, pages: 1 };
+        fullView = { orderId: orders[index].orderId, page: 0 };
     }
 }
 
@@ -170,16 +170,19 @@ export function endRecall() {
 }
 
 export function openFullView() {
-    fullView = { orderId: orders[selectedIndex].orderId, page: 0, pages: 1 };
+    fullView = { orderId: orders[selectedIndex].orderId, page: 0 };
     recentOpen = false;
 }
 
-// Shows the next page of the full view; false after its last page.
-export function turnFullViewPage() {
-    if (fullView.page + 1 >= fullView.pages) {
+// Shows the next page of the full view, whose order takes `pages` (its
+// drawing tells); false after its last page. A page that no longer exists
+// (the order grew shorter) counts as the last.
+export function turnFullViewPage(pages) {
+    const next = Math.min(fullView.page, pages - 1) + 1;
+    if (next >= pages) {
         return false;
     }
-    fullView.page++;
+    fullView.page = next;
     return true;
 }
 
@@ -198,29 +201,16 @@ export function holdItem(name) {
     heldItem = name;
 }
 
-// Takes the board's layout for the page's size now ({ cards, allDayBeside }).
-// Counts opened in the board's place now stand beside it.
+// Takes the board's layout for the page's size now ({ gridCapacity,
+// flowColumns, allDayBeside }). Counts opened in the board's place now
+// stand beside it.
 export function setBoardLayout(layout) {
-    boardCards = layout.cards;
+    gridCapacity = layout.gridCapacity;
     flowColumnCount = layout.flowColumns;
     allDayBesideBoard = layout.allDayBeside;
     if (allDayBesideBoard) {
         allDayOpen = false;
     }
-}
-
-// How many tickets start on the flow board, once they are packed: like the
-// full view's pages below, a fact only the laid-out tickets tell.
-export function setShownTickets(count) {
-    boardCards = count;
-}
-
-// How many pages the full view's order takes, once its lines are laid out:
-// the one piece of the display state that the drawing writes back, since
-// only the laid-out lines tell.
-export function setFullViewPages(pages) {
-    fullView.pages = pages;
-    fullView.page = Math.min(fullView.page, pages - 1);
 }
 
 // The full view stays with its order, which stays the selected one (a

@@ -2,18 +2,20 @@
 // and none cut, in as many columns as the board is wide, in pages when even
 // that is too little. Keeps where each page starts for the order on view.
 
-import { fullView, orders, selectedIndex, setFullViewPages } from './display-state.js';
+import { fullView, orders, selectedIndex } from './display-state.js';
 import { FULL_CARD, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { changeMarks } from './changed-lines.js';
 
+// Draws the full view, or hides it; returns its card and how many pages
+// its order takes, or null when it is not shown.
 export function renderFullView() {
     const box = document.getElementById('fullOrder');
     box.replaceChildren();
     box.style.display = fullView ? 'flex' : 'none';
     if (!fullView) {
-        return;
+        return null;
     }
     const order = orders[selectedIndex];
     const lines = itemLines(order.items);
@@ -25,12 +27,15 @@ export function renderFullView() {
     const column = card.querySelector('.' + FULL_CARD.lines);
     const changes = changeMarks(order);
     const starts = fullViewPages(order, lines, changes, column);
-    setFullViewPages(starts.length);
-    const end = fullView.page + 1 < fullView.pages ? starts[fullView.page + 1] : ticketLineCount(lines, changes);
-    for (let i = starts[fullView.page]; i < end; i++) {
+    const pages = starts.length;
+    // A page that no longer exists (the order grew shorter) shows as the last.
+    const page = Math.min(fullView.page, pages - 1);
+    const end = page + 1 < pages ? starts[page + 1] : ticketLineCount(lines, changes);
+    for (let i = starts[page]; i < end; i++) {
         renderTicketLine(order, lines, changes, i, column, FULL_CARD.item);
     }
-    pageLabel.textContent = fullView.pages > 1 ? 'page ' + (fullView.page + 1) + ' of ' + fullView.pages : '';
+    pageLabel.textContent = pages > 1 ? 'page ' + (page + 1) + ' of ' + pages : '';
+    return { card, pages };
 }
 
 // Where each page of the full view starts, as indexes into the ticket's

@@ -2,8 +2,9 @@
 // snapshot replaces the board, the history and the figures; an order update
 // creates or changes one order. Each drops the done marks of lines that are
 // gone, marks the lines that changed on an order already shown (where the
-// station asks for it), chimes for new orders as the station asks, and is
-// followed by a redraw before the next frame.
+// station asks for it), chimes for new orders as the station asks, and
+// redraws the board before its handler returns: the frame after a message
+// shows it.
 
 import { applyUpdate, loadSnapshot, orders } from './display-state.js';
 import { pruneDoneLines } from './done-lines.js';
@@ -11,7 +12,7 @@ import { replaceFigures } from './figures.js';
 import { recordList, isRecord, isUsableUpdate } from './records.js';
 import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
-import { redrawSoon } from './board.js';
+import { render } from './board.js';
 import { updateFooter } from './footer.js';
 import { playNewOrderChime } from './sounds.js';
 import { chime, markChanges } from './station-config.js';
@@ -59,7 +60,7 @@ function applyInitSnapshot(snapshot, link) {
             noteItemsChange(order, shownBefore.get(order.orderId));
         }
     }
-    redrawSoon();
+    render();
     updateFooter();
 }
 
@@ -83,5 +84,5 @@ function applyOrderUpdate(update) {
             noteItemsChange(shown, previousItems);
         }
     }
-    redrawSoon();
+    render();
 }

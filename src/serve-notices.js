@@ -56,11 +56,11 @@ export function keepServesWith(keep) {
 }
 
 // Hands the keeper the list as it stands, once for many changes in one go.
-const keepPendingServes = coalesced(callback => queueMicrotask(callback), () => {
+const keepPendingServes = coalesced(() => {
     keeper(pendingServes.map(serve => ({ text: serve.text, orderId: serve.orderId, sent: serve.sentOn !== null })));
 });
 
-// Serve's last step: the notice goes out now on `link`, the link if it is
+// Serve's step that must never be lost: the notice goes out now on `link`, the link if it is
 // open (null if not), and is kept until settled in any case (the order has
 // left the board, and a serve made offline must not be lost).
 export function addServe(order, link) {

@@ -12,23 +12,27 @@
 // A card's seconds of another shape ("9" becoming "10", "-1" becoming "0")
 // are shown by a new drawing of the board.
 
-import { coalesced } from './coalesced.js';
-
 const TICKING_TEXTS = '.footer-right, #clock';
 
-// Holds the size of every ticking box on screen that does not hold one yet.
-// All sizes are read before any is written: the page is laid out once.
-export const scheduleHeldSizes = coalesced(callback => requestAnimationFrame(callback), () => {
-    const boxes = [...document.querySelectorAll(TICKING_TEXTS)]
-        .filter(box => box.style.width === '' && box.getClientRects().length > 0);
-    const sizes = boxes.map(box => box.getBoundingClientRect());
-    boxes.forEach((box, i) => {
+// Reads the size of every box of `boxes` on screen that holds none yet;
+// returns the function that holds them at those sizes, for the caller to
+// run once every other read of its drawing is done: all sizes are read
+// before any is written, so the page is laid out once.
+export function measureTickingBoxes(boxes) {
+    const unheld = boxes.filter(box => box.style.width === '' && box.getClientRects().length > 0);
+    const sizes = unheld.map(box => box.getBoundingClientRect());
+    return () => unheld.forEach((box, i) => {
         box.style.boxSizing = 'border-box';
         box.style.width = sizes[i].width + 'px';
         box.style.height = sizes[i].height + 'px';
         box.style.contain = 'strict';
     });
-});
+}
+
+// Holds the size of every ticking box on the page that holds none yet.
+export function holdTickingSizes() {
+    measureTickingBoxes([...document.querySelectorAll(TICKING_TEXTS)])();
+}
 
 function textShape(text) {
     return text.replace(/[0-9]/g, '0');

@@ -263,7 +263,7 @@ TEST_F(Board, WhatTheTickLeavesOnScreenIsWhatAFreshDrawingShows) {
             json({"11", "91", "101", "125"}));
   for (int second = 1; second <= 3; ++second) {
     eval("__clock.setSystemTime(" + std::to_string(start + second * 1000) + R"();
-      render(); releaseSize(clock); updateSystemClock(); scheduleHeldSizes();)");
+      render(); releaseSize(clock); updateSystemClock(); holdTickingSizes();)");
     fresh.push_back(adopt_screenshot(onScreen()));
   }
   for (size_t i = 0; i < ticked.size(); ++i)

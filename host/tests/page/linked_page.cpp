@@ -18,8 +18,6 @@ void LinkedPage::serverSends(const std::string& text) {
   server_.send(text);
   ASSERT_TRUE(waitForPage("__observed.messagesHandled > " + std::to_string(before)))
       << "the page did not handle: " << text.substr(0, 200);
-  // The page draws what it was sent before its next frame.
-  eval("await frame()");
 }
 
 bool LinkedPage::waitForPage(const std::string& condition, int timeout_ms) {

@@ -111,6 +111,13 @@ cairo_surface_t* PageTest::onScreen() {
 }
 
 void PageTest::TearDown() {
+  // An error that escaped the page fails the test that raised it, as an
+  // exception fails a Node test, unless the test provoked it on purpose.
+  if (loaded_ && !provokesErrors_) {
+    const ScriptResult errors = run_script(view(), "return window.__observed ? __observed.errors : []", 15000);
+    if (!errors.timed_out && errors.error.empty() && errors.value != nlohmann::json::array())
+      ADD_FAILURE() << "the page raised uncaught errors: " << errors.value.dump();
+  }
   page_.reset();
   station_.reset();
 }
@@ -123,6 +130,7 @@ void PageTest::addScript(const std::string& source) {
 
 void PageTest::loadPage() {
   ASSERT_TRUE(page_->load(10000)) << "the start page did not load";
+  loaded_ = true;
   // The view stops loading before the page's modules are fetched; they have
   // run once the document is complete.
   ASSERT_TRUE(waitUntil([&] { return eval("return document.readyState") == "complete"; }, 10000))

@@ -87,6 +87,9 @@ class PageTest : public ::testing::Test {
   // sounds it started, each {file, volume, from, state}.
   nlohmann::json consoleLines() { return eval("return __observed.console"); }
   nlohmann::json uncaughtErrors() { return eval("return __observed.errors"); }
+  // Says that this test makes the page raise uncaught errors on purpose and
+  // checks them itself; the tear-down of every other test fails on any.
+  void provokesUncaughtErrors() { provokesErrors_ = true; }
   nlohmann::json soundsPlayed() { return eval("return __observed.sounds"); }
   // The texts of the console's error lines, in order.
   std::vector<std::string> consoleErrors();
@@ -123,6 +126,8 @@ class PageTest : public ::testing::Test {
         << "the page did not take the size " << width << "x" << height;
   }
 
+  bool loaded_ = false;
+  bool provokesErrors_ = false;
   // The window goes before its station folder.
   std::optional<StationFolder> station_;
   std::optional<PageWindow> page_;

@@ -3,7 +3,10 @@
 // and how many server messages it has handled, for the test to read from
 // window.__observed.
 (() => {
-    const observed = window.__observed = { console: [], errors: [], sounds: [], linksOpened: [], messagesHandled: 0 };
+    const observed = window.__observed = { console: [], errors: [], sounds: [], linksOpened: [], messagesHandled: 0,
+        // What `afterEachMessage()` read right after each message's handler
+        // returned, in the same task: before any frame or later task.
+        afterEachMessage: null, seenAfterMessages: [] };
 
     // Link openings, at the page's (possibly controlled) clock.
     const NativeWebSocket = WebSocket;
@@ -24,6 +27,9 @@
                     return handler.call(this, event);
                 } finally {
                     observed.messagesHandled++;
+                    if (observed.afterEachMessage !== null) {
+                        observed.seenAfterMessages.push(observed.afterEachMessage());
+                    }
                 }
             }));
         },

@@ -35,7 +35,7 @@
         recordServiceTime: figures.recordServiceTime,
         updateFooter: footer.updateFooter,
         updateSystemClock: clock.updateSystemClock,
-        scheduleHeldSizes: ticking.scheduleHeldSizes,
+        holdTickingSizes: ticking.holdTickingSizes,
         // The way back from a held size, for comparing with a fresh drawing.
         releaseSize: box => ['contain', 'boxSizing', 'width', 'height'].forEach(property => { box.style[property] = ''; }),
     });

@@ -64,20 +64,21 @@ test('the full view pages through its order, follows the selection and closes wh
     state.loadSnapshot([record('a'), record('b'), record('c')], []);
     state.selectOrder(1);
     state.openFullView();
-    state.setFullViewPages(3);
-    assert.equal(state.turnFullViewPage(), true);
-    assert.equal(state.turnFullViewPage(), true);
-    assert.equal(state.turnFullViewPage(), false, 'no page after the last');
-    assert.deepEqual(state.fullView, { orderId: 'b', page: 2, pages: 3 });
-    state.setFullViewPages(2);
-    assert.equal(state.fullView.page, 1, 'a page that no longer exists becomes the last');
+    assert.equal(state.turnFullViewPage(3), true);
+    assert.equal(state.turnFullViewPage(3), true);
+    assert.equal(state.turnFullViewPage(3), false, 'no page after the last');
+    assert.deepEqual(state.fullView, { orderId: 'b', page: 2 });
+    assert.equal(state.turnFullViewPage(2), false, 'a page that no longer exists counts as the last');
+    state.selectOrder(1);
+    assert.equal(state.turnFullViewPage(2), true);
+    assert.equal(state.fullView.page, 1);
 
     state.replaceOrders([record('c'), record('b')]);
     state.followFullView();
     assert.equal(state.selectedIndex, 1, 'the selection stays with the order shown whole');
 
     state.selectOrder(0);
-    assert.deepEqual(state.fullView, { orderId: 'c', page: 0, pages: 1 });
+    assert.deepEqual(state.fullView, { orderId: 'c', page: 0 });
 
     state.replaceOrders([record('b')]);
     state.followFullView();
