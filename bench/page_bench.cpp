@@ -215,8 +215,12 @@ void rush_board(const std::string& layout) {
   std::printf("%spinned %s\n", name.c_str(), costs["pinned"] == true ? "yes" : "no");
   std::printf("%srecount_ms %.2f\n", name.c_str(), costs["recount"].get<double>());
   std::printf("%sredraw_ms %.2f\n", name.c_str(), costs["redraw"].get<double>());
+  // Each key in a task of its own, as a cook's key comes: a key sent from
+  // inside the frame callback of the one before could not be painted
+  // before the frame after next, whatever the page did.
   const std::vector<double> keys = eval(R"(const times = [];
       for (let i = 0; i < 60; i++) {
+        await new Promise(r => setTimeout(r, 30));
         const t = performance.now();
         document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));
         times.push(await new Promise(r => requestAnimationFrame(() => r(performance.now() - t))));

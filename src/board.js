@@ -134,7 +134,11 @@ function drawBoard() {
         pendingBox.style.display = 'none';
     }
     // Last, once everything is written: what only the laid-out cards tell.
-    settleCards([...board.getElementsByClassName('order-card'), ...recalledBox.children], full === null ? [] : [full.card]);
+    // (A flow ticket's parts hold what their packing measured to fit: none
+    // is cut once laid out.)
+    const cards = [...board.getElementsByClassName('order-card')];
+    settleCards(flowColumnCount === 0 ? [...cards, ...recalledBox.children] : [...recalledBox.children],
+        [...(flowColumnCount === 0 ? [] : cards), ...(full === null ? [] : [full.card])]);
 }
 
 // The recalled card in the strip of the pinned counts, above the note and

@@ -117,9 +117,15 @@ export function renderOrder(order, {
     for (let i = from; i < to; i++) {
         renderTicketLine(order, all, changes, i, lines, parts.item);
     }
-    const unbuilt = cut === null ? count - (to - from) : cut;
-    if (unbuilt > 0) {
-        content.dataset.unbuilt = String(unbuilt);
+    if (cut !== null) {
+        // A ticket's part holds the lines its packing measured to fit: its
+        // marker, if it has one, counts the rest, and nothing of it is cut
+        // once it is laid out.
+        if (cut > 0) {
+            content.appendChild(makeElement('div', 'more-lines', '+' + cut + ' more'));
+        }
+    } else if (count - (to - from) > 0) {
+        content.dataset.unbuilt = String(count - (to - from));
     }
     if (!withFooter) {
         card.append(header, content);
@@ -204,11 +210,13 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
 
 // What a new card shows of its lines is known only once it is laid out, so
 // the redraw that draws it settles it before the frame is painted: the
-// lines of a card in `cutCards` that do not fit whole, with their
+// lines of a card of `cutCards` that do not fit whole, with their
 // modifiers, are hidden, and a marker on top of the cut says how many there
-// are; the ticking boxes of every new card hold their sizes (ticking.js).
-// A line is shown only with all of its modifiers: a cook must never see
-// "1 Burger" without its "no onion".
+// are; the ticking boxes of every new card, of `cutCards` and
+// `otherCards`, hold their sizes (ticking.js), so that the first frame
+// already paints them as every later second will. A line is shown only
+// with all of its modifiers: a cook must never see "1 Burger" without its
+// "no onion".
 // Every position is read after the redraw's writes, all of them before any
 // mark is written: the page is laid out twice at most (once more for the
 // markers in place), however many cards are new, and not at all when none
