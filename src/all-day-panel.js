@@ -15,6 +15,10 @@ import { CARD_KEYS } from './station-config.js';
 // panel shows, so that a station of thousands of distinct items costs a
 // redraw no more than one of a few dozen.
 const MAX_ROWS = 150;
+// Rows drawn beyond those the panel held whole at its last fit, for counts
+// that changed since: a redraw lays out about what the panel shows, not
+// MAX_ROWS, at every update of a flood.
+const ROWS_BEYOND_FIT = 10;
 
 let panelShown = false;
 let noteShown = false;
@@ -23,6 +27,9 @@ let noteShown = false;
 let drawn = null;
 // The items the counts hold now, drawn or not: the marker counts the rest.
 let countedItems = 0;
+// How many rows the panel held whole at its last fit, at the page's size
+// then, and how many the drawing it fitted could draw at most.
+let fitted = { size: '', rows: MAX_ROWS, limit: MAX_ROWS };
 
 function countRow(className, name, count) {
     const row = makeElement('div', className);
@@ -68,10 +75,11 @@ export function renderAllDay(pinned, bottom = null) {
     }
     panel.appendChild(makeElement('div', 'all-day-title', 'All day'));
     countedItems = counts.length;
+    const limit = fitted.size === size ? Math.min(MAX_ROWS, fitted.rows + ROWS_BEYOND_FIT) : MAX_ROWS;
     let rows = 0;
     for (const [position, item] of counts.entries()) {
         // Whole items only: one never loses some of its modifier rows.
-        if (rows > 0 && rows + 1 + item.modifiers.length > MAX_ROWS) {
+        if (rows > 0 && rows + 1 + item.modifiers.length > limit) {
             break;
         }
         // An item stays with its modifier rows, in one column.
@@ -81,13 +89,14 @@ export function renderAllDay(pinned, bottom = null) {
             row.prepend(makeElement('span', 'all-day-key', String(position + 1)));
         }
         row.classList.toggle('held', item.name === heldItem);
-        const modifiers = item.modifiers.slice(0, MAX_ROWS - 1);
+        const modifiers = item.modifiers.slice(0, limit - 1);
         for (const modifier of modifiers) {
             group.appendChild(countRow('all-day-modifier', modifier.name, modifier.count));
         }
         rows += 1 + modifiers.length;
     }
     drawn = { pinned, heldItem, size, bottom, counts };
+    fitted = { size, rows: fitted.rows, limit };
     scheduleCountsFit();
 }
 
@@ -110,6 +119,18 @@ const scheduleCountsFit = coalesced(() => {
         return rect.right > right + 0.5 || rect.bottom > bottom + 0.5;
     };
     let fitting = groups.findIndex(outside);
+    const rowsHeld = groups.slice(0, fitting < 0 ? groups.length : fitting)
+        .reduce((rows, group) => rows + group.children.length, 0);
+    if (fitting < 0 && groups.length < countedItems && fitted.limit < MAX_ROWS) {
+        // Every row drawn fits, and rows left undrawn might too: the panel
+        // has more room than at its last fit. Drawn again, in full.
+        fitted = { size: fitted.size, rows: MAX_ROWS, limit: MAX_ROWS };
+        const { pinned, bottom } = drawn;
+        drawn = null;
+        renderAllDay(pinned, bottom);
+        return;
+    }
+    fitted.rows = rowsHeld;
     if (fitting < 0) {
         if (groups.length === countedItems) {
             return;

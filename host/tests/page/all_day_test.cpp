@@ -195,6 +195,31 @@ TEST_F(AllDay, TheRecalledCardStandsUnderThePinnedCountsAndReadsItsHeaderApart) 
   EXPECT_EQ(run(recalled), json({true, true, true, true}));
 }
 
+// The pinned counts draw about as many rows as they held at their last fit:
+// when the recalled card under them closes, they fill the room they get back.
+TEST_F(AllDay, PinnedCountsFillTheRoomTheRecalledCardGivesBack) {
+  startLinked(kLocalNoon, R"("AllDay": "pinned")");
+  fillScreen(1920, 1080, 1.0);
+  snapshot(R"(...Array.from({length: 60}, (_, i) => rec('o' + i, i,
+      {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]})))");
+  // How far the marker stands above the panel's foot, and the tallest item
+  // drawn (one of three modifier rows): an item that fitted there would show.
+  const std::string room = R"(await frame();
+    const style = getComputedStyle(allDay), box = allDay.getBoundingClientRect();
+    const groups = [...allDay.getElementsByClassName('all-day-group')];
+    return {items: groups.length,
+            free: box.bottom - parseFloat(style.paddingBottom) - rect(allDay.querySelector('.all-day-more')).bottom,
+            tallest: Math.max(...groups.map(g => rect(g).bottom - rect(g).top))};)";
+  const json before = run(room);
+  run("press('Enter'); press('Backspace');");
+  const json recalled = run(room);
+  EXPECT_LT(recalled["items"].get<int>(), before["items"].get<int>()) << "the recalled card takes room";
+  run("press('Backspace');");
+  const json after = run(room);
+  EXPECT_GE(after["items"].get<int>(), before["items"].get<int>() - 1) << after;
+  EXPECT_LT(after["free"].get<double>(), after["tallest"].get<double>()) << after;
+}
+
 TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText) {
   startLinked();
   // 300 orders, one of 5,000 distinct items, and names with markup.
