@@ -15,7 +15,7 @@ import { recordServiceTime } from './figures.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
-import { cardsOnBoard, layOutBoard, render } from './board.js';
+import { boardRange, layOutBoard, render } from './board.js';
 import { fullViewPages } from './layout-facts.js';
 import { playRefusal } from './sounds.js';
 import { itemLines } from './items.js';
@@ -24,6 +24,8 @@ import { openCounts } from './all-day.js';
 import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
 
 const REFUSAL_FLASH_MS = 1800;
+// One cycle of the recalled card header's flash.
+const HEADER_FLASH_MS = 600;
 // The board marks the orders that hold an item for this long.
 const HELD_ITEM_MS = 30000;
 let heldTimer = null;
@@ -80,22 +82,41 @@ function refuseServe() {
     }
 }
 
+// While the recalled card shows, the selection stays: a key that would
+// move it flashes the recalled card's header once instead, so that the cook
+// sees that Recall must be closed first. Nothing is redrawn.
+function heldByRecall() {
+    if (!recalledOrder) {
+        return false;
+    }
+    const header = document.querySelector('#recalledOrder .recalled-header');
+    if (header !== null && !header.classList.contains('flash-once')) {
+        header.classList.add('flash-once');
+        setTimeout(() => header.classList.remove('flash-once'), HEADER_FLASH_MS);
+    }
+    return true;
+}
+
 export function selectNextOrder() {
-    if (recalledOrder || orders.length === 0) {
+    if (heldByRecall() || orders.length === 0) {
         return;
     }
     select((selectedIndex + 1) % orders.length);
 }
 
 export function selectPreviousOrder() {
-    if (recalledOrder || orders.length === 0) {
+    if (heldByRecall() || orders.length === 0) {
         return;
     }
     select((selectedIndex - 1 + orders.length) % orders.length);
 }
 
-// Selects the order on the board's card at `position` (from 0).
-export function selectCard(position) {
+// Selects the order of the board's card `card` (from 0, in board order).
+export function selectCard(card) {
+    if (heldByRecall()) {
+        return;
+    }
+    const position = boardRange().start + card;
     if (!isCardOnBoard(position)) {
         return;
     }
@@ -143,8 +164,10 @@ export function tapCard(position, line, onMarker) {
     render();
 }
 
+// Whether the order at `position` of the orders has a card on the board.
 function isCardOnBoard(position) {
-    return !recalledOrder && position < cardsOnBoard();
+    const { start, count } = boardRange();
+    return !recalledOrder && position >= start && position < start + count;
 }
 
 function select(index) {

@@ -154,7 +154,8 @@ const scheduleCountsFit = coalesced(() => {
 
 // Says where the orders that hold the marked item are: how many of them are
 // on the board, and how many wait beyond it.
-export function renderHeldNote(cardsOnBoard) {
+// `board`: the orders on the board ({ start, count }, as boardRange()).
+export function renderHeldNote(board) {
     if (heldItem === null && !noteShown) {
         return;
     }
@@ -168,7 +169,7 @@ export function renderHeldNote(cardsOnBoard) {
     let beyond = 0;
     orders.forEach((order, index) => {
         if (holdsItem(order, heldItem, isLineDone)) {
-            if (index < cardsOnBoard) {
+            if (index >= board.start && index < board.start + board.count) {
                 onBoard++;
             } else {
                 beyond++;

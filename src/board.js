@@ -8,7 +8,8 @@
 // (kept-cards.js).
 
 import {
-    allDayBesideBoard, allDayOpen, flowColumnCount, fullView, gridCapacity, heldItem, orders, recalledOrder, recentOpen,
+    allDayBesideBoard, allDayOpen, flowColumnCount, followsSelection, fullView, gridCapacity, heldItem, orders, recalledOrder,
+    recentOpen, selectedIndex,
 } from './display-state.js';
 import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, settleCards } from './cards.js';
 import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
@@ -21,7 +22,7 @@ import { isLineDone } from './done-lines.js';
 import { allDayPinned, layout } from './station-config.js';
 import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
-import { recordLayoutFacts, shownTickets } from './layout-facts.js';
+import { boardStart, recordLayoutFacts, shownTickets } from './layout-facts.js';
 
 // The board's padding, as the stylesheet has it.
 const BOARD_PADDING = 10;
@@ -35,29 +36,36 @@ const FOOT_GAP = 8;
 // Lays the board out for the page's size now: the grid's columns and rows,
 // or the flow board's columns, with the pinned counts beside it when the
 // station pins them and the page is wide enough. Returns that layout
-// ({ gridCapacity, allDayBeside, flowColumns }) for the display state; the
-// caller redraws.
+// ({ gridCapacity, flowColumns, followsSelection, allDayBeside }) for the
+// display state; the caller redraws.
+// Only the fixed window's grid, the board the display was first made for,
+// lets the selection stand on an order beyond its cards (Serve then takes
+// it unseen); every other board shows the page that holds the selection.
 export function layOutBoard() {
     const allDayBeside = allDayPinned && pinnedPanelFits(innerWidth);
     document.body.classList.toggle('all-day-pinned', allDayBeside);
     // The fixed window's page, or one filled to another size.
-    document.body.classList.toggle('filled', innerWidth !== 1024 || innerHeight !== 768);
+    const filled = innerWidth !== 1024 || innerHeight !== 768;
+    document.body.classList.toggle('filled', filled);
     const width = allDayBeside ? innerWidth - PINNED_WIDTH : innerWidth;
     const board = document.getElementById('ordersContainer');
     board.classList.toggle('flow', layout === 'flow');
+    const followsSelection = filled || layout === 'flow';
     if (layout === 'flow') {
         // How many tickets it holds, the flow board's drawing tells.
-        return { gridCapacity: 0, allDayBeside, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
+        return { gridCapacity: 0, allDayBeside, followsSelection, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
     }
     const grid = boardGrid(width, innerHeight);
     board.style.setProperty('--columns', String(grid.columns));
     board.style.setProperty('--rows', String(grid.rows));
-    return { gridCapacity: grid.cards, allDayBeside, flowColumns: 0 };
+    return { gridCapacity: grid.cards, allDayBeside, followsSelection, flowColumns: 0 };
 }
 
-// How many of the orders have a card or ticket on the board, as last drawn.
-export function cardsOnBoard() {
-    return Math.min(orders.length, flowColumnCount === 0 ? gridCapacity : shownTickets);
+// The orders that have a card or ticket on the board, as last drawn: the
+// first one's position and how many.
+export function boardRange() {
+    const count = flowColumnCount === 0 ? gridCapacity : shownTickets;
+    return { start: boardStart, count: Math.max(0, Math.min(orders.length - boardStart, count)) };
 }
 
 // Set when a redraw failed: the next one keeps none of the cards on screen,
@@ -103,29 +111,32 @@ function drawBoard() {
     const panelBottom = allDayBesideBoard && recalledCard ? placeUnderPinnedCounts(recalledCard) : null;
 
     const holds = order => heldItem !== null && holdsItem(order, heldItem, isLineDone);
+    let start = null;
     let tickets = null;
     if (flowColumnCount === 0) {
         const onScreen = cardsOnScreen([board]);
         const drawnFor = innerWidth + 'x' + innerHeight + ' ' + gridCapacity + ' ' + document.body.className;
-        const shown = Math.min(orders.length, gridCapacity);
-        placeChildren(board, orders.slice(0, shown).map((order, position) => drawCard(onScreen, order, position,
-            cardLook(order, { position, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout: drawnFor }),
-            () => renderOrder(order, { position }))));
+        // The page of cards that holds the selection, where the board follows it.
+        start = followsSelection && selectedIndex > 0 ? selectedIndex - selectedIndex % gridCapacity : 0;
+        placeChildren(board, orders.slice(start, start + gridCapacity).map((order, i) => drawCard(onScreen, order, start + i,
+            cardLook(order, { position: start + i, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout: drawnFor }),
+            () => renderOrder(order, { position: start + i }))));
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.
-        renderHeldNote(cardsOnBoard());
-        tickets = renderFlowBoard(board, flowColumnCount,
-            (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), holds);
+        renderHeldNote(boardRange());
+        ({ start, started: tickets } = renderFlowBoard(board, flowColumnCount,
+            (lastColumn, pending) => flowFootRoom(lastColumn, pending, panelBottom === null ? recalledCard : null), holds,
+            followsSelection ? selectedIndex : -1));
     }
     const full = renderFullView();
     renderAllDay(allDayBesideBoard, panelBottom);
     renderRecentServed();
     // The one place the drawing writes what only it can tell.
-    recordLayoutFacts({ tickets, pages: full === null ? null : full.pages });
-    const shown = cardsOnBoard();
+    recordLayoutFacts({ start, tickets, pages: full === null ? null : full.pages });
+    const shown = boardRange();
     renderHeldNote(shown);
 
-    const waiting = orders.length - shown;
+    const waiting = orders.length - shown.count;
     const pendingBox = document.getElementById('pendingBox');
     if (waiting > 0) {
         pendingBox.style.display = 'block';
@@ -133,12 +144,16 @@ function drawBoard() {
     } else {
         pendingBox.style.display = 'none';
     }
+    // Which of the orders the board shows, where it follows the selection.
+    document.getElementById('boardPage').textContent = followsSelection && waiting > 0 && shown.count > 0
+        ? shown.start + 1 + '\u2013' + (shown.start + shown.count) + ' of ' + orders.length : '';
     // Last, once everything is written: what only the laid-out cards tell.
-    // (A flow ticket's parts hold what their packing measured to fit: none
-    // is cut once laid out.)
+    // (A flow ticket's parts hold what their packing measured to fit; only
+    // a line taller than its column is cut once laid out.)
     const cards = [...board.getElementsByClassName('order-card')];
-    settleCards(flowColumnCount === 0 ? [...cards, ...recalledBox.children] : [...recalledBox.children],
-        [...(flowColumnCount === 0 ? [] : cards), ...(full === null ? [] : [full.card])]);
+    const cutOnScreen = card => flowColumnCount === 0 || card.classList.contains('tall-line');
+    settleCards([...cards.filter(cutOnScreen), ...recalledBox.children],
+        [...cards.filter(card => !cutOnScreen(card)), ...(full === null ? [] : [full.card])]);
 }
 
 // The recalled card in the strip of the pinned counts, above the note and

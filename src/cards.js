@@ -73,12 +73,15 @@ export function refreshCards() {
 // and for a part of a ticket on the flow board:
 // - cut: how many of its lines its "+N more" counts (by default, those that
 //   `shown` leaves out);
-// - footer: false for a part that the ticket's next part goes on from;
+// - goesOn: a part that the ticket's next part goes on from: its footer
+//   says so beside the status, and has no timer;
 // - continued: a part that goes on from the one before, marked as such;
+// - tall: the height of a part that holds one line taller than its column,
+//   cut within the line once it is laid out (settleCards());
 // - key: the card key that selects it, shown in its header, or none.
 export function renderOrder(order, {
-    position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items), cut = null, footer: withFooter = true,
-    continued = false, key = null,
+    position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items), cut = null, goesOn = false,
+    continued = false, key = null, tall = null,
 } = {}) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
@@ -87,6 +90,10 @@ export function renderOrder(order, {
     card.position = position;
     if (continued) {
         card.classList.add('continued');
+    }
+    if (tall !== null) {
+        card.classList.add('tall-line');
+        card.style.maxHeight = tall + 'px';
     }
 
     if (order.status === 'Void') {
@@ -127,12 +134,14 @@ export function renderOrder(order, {
     } else if (count - (to - from) > 0) {
         content.dataset.unbuilt = String(count - (to - from));
     }
-    if (!withFooter) {
-        card.append(header, content);
+    const footer = makeElement('div', parts.footer);
+    if (goesOn) {
+        footer.append(makeElement('div', 'footer-left', statusLabel(order.status)),
+            makeElement('div', 'continues-mark', 'continues \u25b8'));
+        card.append(header, content, footer);
         return card;
     }
 
-    const footer = makeElement('div', parts.footer);
     const seconds = makeElement('div', 'footer-right');
     footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
 
@@ -257,10 +266,13 @@ function overflowOf(card) {
     if ((unbuilt === 0 && content.scrollHeight <= content.clientHeight) || card.getElementsByClassName('more-lines').length > 0) {
         return null;
     }
-    const lines = [...content.getElementsByClassName('order-item-line')].map(line => {
-        const next = line.nextElementSibling;
-        return [line, next && next.classList.contains('modifiers') ? next : null];
-    });
+    // A line taller than its part is cut within: at its modifiers.
+    const lines = card.classList.contains('tall-line')
+        ? [...content.querySelectorAll('.modifiers > li')].map(modifier => [modifier, null])
+        : [...content.getElementsByClassName('order-item-line')].map(line => {
+            const next = line.nextElementSibling;
+            return [line, next && next.classList.contains('modifiers') ? next : null];
+        });
     // On a scaled page the item area's sizes are fractions of a pixel, and
     // scrollHeight and clientHeight round them apart: a card whose lines
     // all show can read a pixel taller than its room. What counts is where

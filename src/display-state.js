@@ -23,10 +23,13 @@ export let recentOpen = false;
 // The board's layout for the page's size: how many cards the grid holds
 // (four on the 1024×768 page it was drawn for), the flow board's columns
 // (0 for the grid; how many tickets start on it, only its drawing tells:
-// layout-facts.js), and whether the all-day counts stand beside it (the
+// layout-facts.js), whether the board follows the selection (any board
+// but the fixed window's grid: it shows the page of cards that holds the
+// selected order), and whether the all-day counts stand beside it (the
 // station pins them, and the page is wide enough).
 export let gridCapacity = 4;
 export let flowColumnCount = 0;
+export let followsSelection = false;
 export let allDayBesideBoard = false;
 
 // Served records kept: enough for Recall and for telling a late "Paid" of a
@@ -202,11 +205,12 @@ export function holdItem(name) {
 }
 
 // Takes the board's layout for the page's size now ({ gridCapacity,
-// flowColumns, allDayBeside }). Counts opened in the board's place now
-// stand beside it.
+// flowColumns, followsSelection, allDayBeside }). Counts opened in the
+// board's place now stand beside it.
 export function setBoardLayout(layout) {
     gridCapacity = layout.gridCapacity;
     flowColumnCount = layout.flowColumns;
+    followsSelection = layout.followsSelection;
     allDayBesideBoard = layout.allDayBeside;
     if (allDayBesideBoard) {
         allDayOpen = false;

@@ -14,7 +14,7 @@ import { CARD_KEYS } from './station-config.js';
 import { packTickets } from './flow-pack.js';
 
 // Between two tickets of a column; the stylesheet's gap of .flow-column.
-const TICKET_GAP = 8;
+const TICKET_GAP = 6;
 // Tickets measured in one layout, when the packing asks for one not yet
 // measured, and those after it that have no heights either: a first
 // drawing of a busy board lays out a few batches, an update of a ticket
@@ -119,9 +119,12 @@ function ticketSizes(order, width) {
 // which shows their count). Each part of a ticket is a card of its own,
 // its header marked where `holds(order)` (the order holds the item marked
 // on the all-day counts); a part that shows what it showed stays on screen
-// as it is (kept-cards.js). Returns how many tickets start on the board;
-// the others wait beyond it.
-export function renderFlowBoard(board, columns, footRoom, holds) {
+// as it is (kept-cards.js). The board shows the page of tickets that holds
+// the order at `follow` (-1: the first page), pages counted from the first
+// order as each would be packed. Returns { start, started }: the first
+// order on the board, and how many tickets start on it; the others wait
+// beyond it.
+export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     const columnBoxes = [...board.children].filter(child => child.classList.contains('flow-column'));
     if (columnBoxes.length !== columns || board.children.length !== columns) {
         board.replaceChildren();
@@ -145,44 +148,52 @@ export function renderFlowBoard(board, columns, footRoom, holds) {
     if (frame.width !== width) {
         measureFrame(measure, width);
     }
-    // Packed as if none waited; if some do, the count they show may take
-    // room too.
-    let packed = pack(measure, width, height, columns, footRoom(lastColumn, false));
-    if (packed.started < orders.length) {
-        packed = pack(measure, width, height, columns, footRoom(lastColumn, true));
+    // A page packed as if none waited; if some do (before it or after), the
+    // count they show may take room too.
+    const packPage = start => {
+        const packed = pack(measure, width, height, columns, footRoom(lastColumn, start > 0), start);
+        return packed.started < orders.length - start
+            ? pack(measure, width, height, columns, footRoom(lastColumn, true), start) : packed;
+    };
+    let start = 0;
+    let packed = packPage(start);
+    while (follow >= start + packed.started && packed.started > 0 && start + packed.started < orders.length) {
+        start += packed.started;
+        packed = packPage(start);
     }
     measure.remove();
 
     const shown = cardsOnScreen(columnBoxes);
     const wanted = columnBoxes.map(() => []);
     for (const part of packed.parts) {
-        const order = orders[part.ticket];
+        const position = start + part.ticket;
+        const order = orders[position];
         const look = cardLook(order, {
-            position: part.ticket, from: part.from, to: part.to, cut: part.cut, last: part.last,
-            continued: part.continued, key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key,
+            position, from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
+            key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
         });
-        wanted[part.column].push(drawCard(shown, order, part.ticket, look, () => renderOrder(order, {
-            position: part.ticket, shown: [part.from, part.to], cut: part.cut, footer: part.last,
-            continued: part.continued, key: look.key,
+        wanted[part.column].push(drawCard(shown, order, position, look, () => renderOrder(order, {
+            position, shown: [part.from, part.to], cut: part.cut, goesOn: !part.last,
+            continued: part.continued, key: look.key, tall: part.tall === false ? null : part.tall,
         })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
-    return packed.started;
+    return { start, started: packed.started };
 }
 
-// The packing of the orders now, measuring the tickets it asks for that
-// have no heights yet.
-function pack(measure, width, height, columns, footRoom) {
+// The packing of the orders now from the one at `start`, measuring the
+// tickets it asks for that have no heights yet.
+function pack(measure, width, height, columns, footRoom, start) {
     const rooms = Array.from({ length: columns }, (_, i) => (i === columns - 1 ? height - footRoom : height));
     for (;;) {
         let missing = -1;
         const packed = packTickets(rooms, i => {
-            if (i >= orders.length) {
+            if (start + i >= orders.length) {
                 return null;
             }
-            const sizes = ticketSizes(orders[i], width);
+            const sizes = ticketSizes(orders[start + i], width);
             if (sizes === null) {
-                missing = i;
+                missing = start + i;
             }
             return sizes;
         }, TICKET_GAP, frame.marker);

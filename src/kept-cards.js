@@ -12,11 +12,13 @@ import { itemLines } from './items.js';
 
 // What the card of `order` at `position` shows, all that tells one drawing
 // of it from another: its lines [from, to) of its ticket and the lines its
-// marker says are cut (`cut`, null where the card finds it out itself), with
-// or without its footer, continued or not, its card key, whether it holds
-// the item marked on the counts, and `layout`, the board's size and shape
-// it was drawn for.
-export function cardLook(order, { position, from, to, cut = null, last = true, continued = false, key = null, holds, layout }) {
+// marker says are cut (`cut`, null where the card finds it out itself),
+// its ticket's last part or not, continued or not, cut within a tall line or
+// not, its card key, whether it holds the item marked on the counts, and
+// `layout`, the board's size and shape it was drawn for.
+export function cardLook(order, {
+    position, from, to, cut = null, last = true, continued = false, key = null, tall = false, holds, layout,
+}) {
     const lines = itemLines(order.items);
     let done = '';
     for (let i = from; i < Math.min(to, lines.length); i++) {
@@ -24,7 +26,7 @@ export function cardLook(order, { position, from, to, cut = null, last = true, c
     }
     return {
         items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order),
-        from, to, cut, last, continued, key, selected: position === selectedIndex, holds, done, layout,
+        from, to, cut, last, continued, key, tall, selected: position === selectedIndex, holds, done, layout,
     };
 }
 

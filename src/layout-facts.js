@@ -1,16 +1,23 @@
-// What only the drawing can tell, once the board is laid out: how many
+// What only the drawing can tell, once the board is laid out: which order
+// the board starts at (the page of cards or tickets it shows), how many
 // tickets the flow board started (the others wait beyond it), and how many
 // pages the full view's order takes. The board's redraw writes them at one
 // place (render() in board.js, once it has drawn); the actions read them.
 // Nothing else writes them. No DOM.
 
+export let boardStart = 0;
 export let shownTickets = 0;
 export let fullViewPages = 1;
 
-// `tickets`: how many tickets start on the flow board, or null where the
-// drawing did not pack it (the grid, or the flow board hidden); `pages`:
-// the full view's page count, or null when it is not shown.
-export function recordLayoutFacts({ tickets, pages }) {
+// `start`: the position in the orders of the board's first card, or null
+// where the drawing did not lay the board out (the flow board hidden); `tickets`:
+// how many tickets start on the flow board, or null where the drawing did
+// not pack it (the grid, or the flow board hidden); `pages`: the full
+// view's page count, or null when it is not shown.
+export function recordLayoutFacts({ start, tickets, pages }) {
+    if (start !== null) {
+        boardStart = start;
+    }
     if (tickets !== null) {
         shownTickets = tickets;
     }

@@ -51,11 +51,14 @@ void set_icon_later(GtkWidget* window, const std::string& png) {
 }
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
-  // Handled here, before the view sees the key, so no page can take it.
+  // Handled here, before the view sees the key, so no page can take it;
+  // and only where the developer tools are on (developer_tools.h).
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
   const bool ctrl_shift_i = mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) &&
                             (event->keyval == GDK_KEY_I || event->keyval == GDK_KEY_i);
-  if (!ctrl_shift_i) return FALSE;
+  if (!ctrl_shift_i ||
+      !webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view))))
+    return FALSE;
   toggle_inspector(WEBKIT_WEB_VIEW(view));
   return TRUE;
 }

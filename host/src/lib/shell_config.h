@@ -27,7 +27,9 @@ struct WindowConfig {
   bool visible_on_all_workspaces = false;
   bool skip_taskbar = false;
   bool javascript = true;
-  bool developer_tools = true;
+  // The engine's developer tools; the start-up turns them on where asked
+  // (developer_tools.h).
+  bool developer_tools = false;
 };
 
 // Grants permission sets of the shell's services to windows.

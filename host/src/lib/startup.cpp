@@ -20,6 +20,7 @@
 #include "restart_budget.h"
 #include "shell_config.h"
 #include "single_display.h"
+#include "developer_tools.h"
 #include "station_screen.h"
 
 namespace kettlebay {
@@ -94,6 +95,7 @@ int run() {
     config.window.fullscreen = true;
     config.window.decorations = false;
   }
+  config.window.developer_tools = developer_tools_wanted(kStationConfigPath);
 
   // The window `main` with its web view, which carries the bridge and the
   // opener, then the start page. The identifier names the window's class,

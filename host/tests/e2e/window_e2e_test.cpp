@@ -1,10 +1,15 @@
 // The built display as a user meets it: its window, its keys, its exit status.
 // GoogleTest first: the X headers define macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,8 +36,8 @@ class DisplayWindow : public ::testing::Test {
         << "the last test's display is still there";
   }
 
-  void start() {
-    display_ = std::make_unique<Process>(std::vector<std::string>{kExecutable}, kHostDir);
+  void start(const std::string& host_dir = kHostDir) {
+    display_ = std::make_unique<Process>(std::vector<std::string>{kExecutable}, host_dir);
     const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs, display_->pid());
     ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->output();
     window_ = *found;
@@ -96,6 +101,60 @@ TEST(DisplayStart, EndsWithStatus101AndAMessageWithoutADisplay) {
       << display.output();
 }
 
+// A station folder of the test's own, its configuration `config`; the
+// display runs from its host folder.
+class StationFolder {
+ public:
+  explicit StationFolder(const std::string& config) {
+    char dir[] = "/tmp/kettlebay-station-XXXXXX";
+    if (mkdtemp(dir)) path_ = dir;
+    std::filesystem::create_directories(path_ + "/host");
+    std::filesystem::create_directories(path_ + "/src");
+    std::ofstream(path_ + "/src/config.json") << config;
+  }
+  ~StationFolder() { std::filesystem::remove_all(path_); }
+  std::string host() const { return path_ + "/host"; }
+
+ private:
+  std::string path_;
+};
+
+// A station's configuration as installed: no developer tools.
+constexpr const char* kInstalledConfig = R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1"})";
+
+// A port on 127.0.0.1 that nothing listens on now.
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The body of GET `path` from 127.0.0.1:`port`, or "" when nothing answers.
+std::string http_get(int port, const std::string& path) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::string reply;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, n);
+    }
+  }
+  close(fd);
+  return reply;
+}
+
+// The repository's station configuration, a developer's, asks for the tools.
 TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {
   start();
   x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
@@ -107,6 +166,34 @@ TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {
   EXPECT_TRUE(eventually([&] { return x11_.windows_named("Web Inspector").empty(); }, 10000))
       << "the inspector did not close";
   EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
+}
+
+TEST_F(DisplayWindow, CtrlShiftIOpensNothingOnAnInstalledStation) {
+  const StationFolder station(kInstalledConfig);
+  start(station.host());
+  // The page is up once its status light shows.
+  constexpr int kFooterTop = 738;
+  ASSERT_TRUE(eventually(
+      [&] {
+        Screenshot shot = adopt_screenshot(x11_.capture(window_));
+        return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
+      },
+      kStartTimeoutMs));
+  x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
+  EXPECT_FALSE(eventually([&] { return !x11_.windows_named("Web Inspector").empty(); }, 5000))
+      << "an inspector opened";
+}
+
+TEST_F(DisplayWindow, TheEnginesRemoteInspectorServesThePageWhenItsVariableIsSet) {
+  const StationFolder station(kInstalledConfig);
+  const int port = free_port();
+  // Set for the display, which inherits it, and for this test only.
+  setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  start(station.host());
+  unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  EXPECT_TRUE(eventually([&] { return http_get(port, "/").find("kettlebay://app/index.html") != std::string::npos; },
+                         kStartTimeoutMs))
+      << "the remote inspector does not list the page";
 }
 
 TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {

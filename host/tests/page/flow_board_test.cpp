@@ -35,7 +35,8 @@ json rushOrders() {
 }
 
 // `parts()` reads every card on the board: its order's position, box,
-// classes, header and whether it has a footer; `controls()` the boxes of
+// classes, header, and whether its footer has the timer (the ticket's last
+// part) or says that the ticket goes on; `controls()` the boxes of
 // what stands over or around the board; `tickets(n)` makes n orders of the
 // rush scenario the active list.
 constexpr const char* kHelpers = R"js(
@@ -43,11 +44,15 @@ constexpr const char* kHelpers = R"js(
     position: card.position, box: rect(card), column: rect(card.parentNode),
     continued: card.classList.contains('continued'), selected: card.matches('.selected, .completed'),
     key: card.querySelector('.card-key') ? card.querySelector('.card-key').textContent : null,
-    header: card.querySelector('.header-right').textContent, footer: card.querySelector('.order-footer') !== null,
+    header: card.querySelector('.header-right').textContent, timer: card.querySelector('.order-footer .footer-right') !== null,
+    goesOn: card.querySelector('.order-footer .continues-mark') !== null,
     cut: card.querySelector('.more-lines') ? card.querySelector('.more-lines').textContent : null,
     lines: [...card.querySelectorAll('.order-item-line')].filter(l => !l.classList.contains('cut-line')).map(l => {
       const m = l.nextElementSibling && l.nextElementSibling.classList.contains('modifiers') ? l.nextElementSibling : null;
-      return { line: rect(l), modifiers: m && rect(m) };
+      // The modifiers shown: a line taller than its part hides some.
+      const shown = m ? [...m.children].filter(li => !li.classList.contains('cut-line')).map(rect) : [];
+      return { line: rect(l), modifiers: shown.length === 0 ? null : {left: Math.min(...shown.map(r => r.left)),
+               top: shown[0].top, right: Math.max(...shown.map(r => r.right)), bottom: shown.at(-1).bottom} };
     })}));
   const controls = () => ['buttons', 'footer', 'clock', 'pendingBox', 'cornerControls', 'heldNote', 'allDay', 'recalledOrder']
       .map(id => document.getElementById(id)).filter(e => e.style.display !== 'none' && getComputedStyle(e).display !== 'none')
@@ -83,7 +88,9 @@ class FlowBoard : public PageTest {
   // column and the board, apart from every other part and every control;
   // every shown line whole with its modifiers inside its part; the first
   // part of a ticket unmarked and the next ones marked continued, the last
-  // one alone with the footer; the pending count the tickets not started.
+  // one alone with the timer and the others saying that the ticket goes on;
+  // the tickets in queue order from the board's first, the first nine with
+  // their keys; the pending count the orders not started on the board.
   // Returns the parts.
   json expectSound(const std::string& context) {
     SCOPED_TRACE(context);
@@ -91,6 +98,7 @@ class FlowBoard : public PageTest {
                                  pending: pendingBox.style.display === 'none' ? 0 : Number(pendingCount.textContent),
                                  orders: orders.length};)js");
     const json& all = shown["parts"];
+    const int start = all.empty() ? 0 : all[0]["position"].get<int>();
     int started = 0;
     for (size_t i = 0; i < all.size(); ++i) {
       const json& part = all[i];
@@ -109,13 +117,14 @@ class FlowBoard : public PageTest {
       const bool last = i + 1 == all.size() || all[i + 1]["position"] != part["position"];
       EXPECT_EQ(part["continued"], !first);
       EXPECT_EQ(part["header"].get<std::string>().ends_with("cont."), !first) << part["header"];
-      EXPECT_EQ(part["footer"], last);
+      EXPECT_EQ(part["timer"], last);
+      EXPECT_EQ(part["goesOn"], !last);
       if (first) {
-        EXPECT_EQ(part["position"], started) << "tickets in queue order";
+        EXPECT_EQ(part["position"], start + started) << "tickets in queue order";
         ++started;
       }
-      const int position = part["position"].get<int>();
-      EXPECT_EQ(part["key"], position < 9 ? json(std::to_string(position + 1)) : json(nullptr));
+      const int key = part["position"].get<int>() - start;
+      EXPECT_EQ(part["key"], key < 9 ? json(std::to_string(key + 1)) : json(nullptr));
     }
     EXPECT_EQ(shown["pending"], shown["orders"].get<int>() - started);
     return all;
@@ -146,7 +155,7 @@ TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
 
   // A long order continued, and cut in the last column: its cut counts
   // exactly the lines it does not show.
-  run("tickets(3); orders[1].items = Object.fromEntries(Array.from({length: 300}, (_, i) =>"
+  run("tickets(3); selectedIndex = 0; orders[1].items = Object.fromEntries(Array.from({length: 300}, (_, i) =>"
       "['Dish ' + i, [i % 3 ? {} : {modifiers: ['no salt']}]])); render();");
   const json longOne = expectSound("an order of three hundred lines");
   int shownLines = 0;
@@ -212,14 +221,15 @@ TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {
   EXPECT_TRUE(run("press('Enter'); const flashing = [...ordersContainer.querySelectorAll('.flash-border')];"
                   "return flashing.length === parts().filter(p => p.position === 4).length &&"
                   "flashing.every(c => c.position === 4)"));
-  // Next goes on through the waiting orders; Serve serves one the board
-  // does not show.
+  // Next goes on past the last ticket shown: the board shows the next page
+  // of tickets, the selection on its first.
   EXPECT_EQ(run(R"js(await frame();
     const shown = new Set(parts().map(p => p.position)).size;
     for (let i = selectedIndex; i < shown; i++) press('ArrowRight');
     await frame();
-    return [selectedIndex === shown, parts().some(p => p.selected)];)js"),
-            json::parse("[true, false]"));
+    return [selectedIndex === shown, parts()[0].position === shown, parts()[0].selected];)js"),
+            json::parse("[true, true, true]"));
+  run("selectedIndex = 0; render();");
 
   // Recall: the recalled card stands at the foot of the last column, over
   // no ticket.
@@ -295,6 +305,36 @@ TEST_F(PinnedFlowBoard, TheCountsTakeTheirStripAndTheRecalledCardStandsUnderThem
     return held.length > 0 && [...positions].every(position =>
         parts().filter(p => p.position === position).length === held.filter(c => c.position === position).length);)js"));
   expectSound("an item marked, its note shown");
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
+
+namespace kettlebay::testing {
+namespace {
+
+TEST_F(FlowBoard, ALineTallerThanAColumnIsCutAtItsModifiersAndCountsThem) {
+  // A pizza of sixty toppings, then a tea, on one ticket.
+  run("tickets(2); selectedIndex = 0; orders[0].items = {Pizza: [{modifiers: Array.from({length: 60},"
+      "(_, i) => 'topping ' + i)}], Tea: [{}]}; render();");
+  expectSound("a line of sixty modifiers");
+  const json cut = run(R"js(await frame();
+    const [tall, rest] = [...ordersContainer.getElementsByClassName('order-card')].filter(c => c.position === 0);
+    const box = rect(tall);
+    const shown = [...tall.querySelectorAll('.modifiers li')].filter(li => !li.classList.contains('cut-line'));
+    return {line: tall.querySelector('.order-item-line').textContent, shown: shown.length,
+            inside: shown.every(li => inside(rect(li), box)), marker: tall.querySelector('.more-lines').textContent,
+            markerInside: inside(rect(tall.querySelector('.more-lines')), box),
+            rest: [rest.classList.contains('continued'), rest.querySelector('.order-item-line').textContent]};)js");
+  EXPECT_EQ(cut["line"], "1 Pizza");
+  EXPECT_GT(cut["shown"].get<int>(), 3);
+  EXPECT_LT(cut["shown"].get<int>(), 60);
+  EXPECT_TRUE(cut["inside"]) << "no modifier is cut mid-text";
+  EXPECT_EQ(cut["marker"], "+" + std::to_string(60 - cut["shown"].get<int>()) + " more");
+  EXPECT_TRUE(cut["markerInside"]);
+  EXPECT_EQ(cut["rest"], json({true, "1 Tea"}));
+  // The full view shows the line whole.
+  EXPECT_EQ(run("press('*'); await frame(); return document.querySelectorAll('#fullOrder .modifiers li').length"), 60);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The station's screen settings as the host reads them before it opens the
-// window, and the page's scale on a filled screen.
+// The station's settings the host reads before it opens the window (its
+// screen and the developer tools), and the page's scale on a filled screen.
 #include "station_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "developer_tools.h"
 #include "page_scale.h"
 
 namespace kettlebay {
@@ -50,6 +51,31 @@ TEST(StationScreen, FillAndZoomAreTakenOrReportedWithTheirDefaults) {
     ASSERT_EQ(problems.size(), c.problems.size());
     for (size_t i = 0; i < problems.size(); ++i)
       EXPECT_NE(problems[i].find(c.problems[i]), std::string::npos) << problems[i];
+  }
+}
+
+TEST(StationScreen, DeveloperToolsAreOffUnlessTheStationAsksForThem) {
+  struct Case {
+    const char* config;
+    bool on;
+    const char* problem;  // a text the one problem holds, or none
+  };
+  const Case cases[] = {
+      {R"({"KVSNum": 1})", false, nullptr},
+      {R"({"DeveloperTools": true})", true, nullptr},
+      {R"({"DeveloperTools": false})", false, nullptr},
+      {R"({"DeveloperTools": "yes"})", false, "\"DeveloperTools\" is string \"yes\", not true or false"},
+      {R"({"DeveloperTools": 1})", false, "\"DeveloperTools\" is integer `1`"},
+      {R"([{"DeveloperTools": true}])", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::vector<std::string> problems;
+    EXPECT_EQ(parse_developer_tools(c.config, &problems), c.on);
+    ASSERT_EQ(problems.size(), c.problem ? 1u : 0u);
+    if (c.problem) {
+      EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
   }
 }
 

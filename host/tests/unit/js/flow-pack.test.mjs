@@ -4,12 +4,14 @@ import { flowColumns, packTickets } from '../../../../src/flow-pack.js';
 
 // Tickets of header 20 and footer 20, `lines` their line heights; columns of
 // `rooms`; a gap of 10 and a marker of 15. Each part reads
-// "ticket:column:from-to" with "+" when continued, "/" when it has the
-// footer and "-N" for N lines cut.
+// "ticket:column:from-to" with "+" when continued, "/" when it is the
+// ticket's last (its footer has the timer; every part has a footer), "-N"
+// for N lines cut and "!" for a line taller than its column, cut within.
 function pack(rooms, tickets) {
     const { parts, started } = packTickets(rooms, i => (i < tickets.length ? { header: 20, footer: 20, lines: tickets[i] } : null), 10, 15);
     return {
-        parts: parts.map(p => `${p.ticket}:${p.column}:${p.from}-${p.to}${p.continued ? '+' : ''}${p.last ? '/' : ''}${p.cut ? '-' + p.cut : ''}`),
+        parts: parts.map(p => `${p.ticket}:${p.column}:${p.from}-${p.to}${p.continued ? '+' : ''}${p.last ? '/' : ''}` +
+                              `${p.cut ? '-' + p.cut : ''}${p.tall ? '!' : ''}`),
         started,
     };
 }
@@ -21,10 +23,20 @@ test('tickets stand in queue order down a column, then on into the next', () => 
         // 20+60+20 = 100, then 10 + 20+30+20 = 70: 170 of 200; the third needs 100 more.
         ['a ticket that does not fit goes on at the top of the next column', [200, 200], [[30, 30], [30], [30, 30]],
             ['0:0:0-2/', '1:0:0-1/', '2:1:0-2/'], 3],
-        ['a long ticket is continued in the next column, its header repeated', [150, 150], [[40, 40, 40, 40]],
-            ['0:0:0-3', '0:1:3-4+/'], 1],
+        // 130 leaves 60, where the second's first line would go: it fits a column whole (160).
+        ['a ticket that fits a column whole is never split', [200, 200], [[30, 30, 30], [30, 30, 30, 30]],
+            ['0:0:0-3/', '1:1:0-4/'], 2],
+        ['a ticket taller than a column goes on in the next, each part with its header and a footer', [150, 150],
+            [[40, 40, 40, 40]], ['0:0:0-2', '0:1:2-4+/'], 1],
+        // 70 leaves 120: header, two lines and a footer.
+        ['a ticket taller than a column starts where it stands', [200, 200], [[30], [40, 40, 40, 40, 40]],
+            ['0:0:0-1/', '1:0:0-2', '1:1:2-5+/'], 2],
         ['a line is not parted from its modifiers: a tall line moves on whole', [100, 100], [[30, 50]],
             ['0:0:0-1', '0:1:1-2+/'], 1],
+        ['a line taller than a column stands alone in its part, cut within it', [100, 100, 100], [[30, 200, 30]],
+            ['0:0:0-1', '0:1:1-2+!', '0:2:2-3+/'], 1],
+        ['a tall last line has the timer, and the next ticket the next column', [100, 100], [[200], [10]],
+            ['0:0:0-1/!', '1:1:0-1/'], 2],
         ['no ticket at all', [100, 100], [], [], 0],
         ['a ticket of no lines is its header and footer', [100], [[]], ['0:0:0-0/'], 1],
     ];
@@ -39,8 +51,11 @@ test('the last column cuts a ticket too long for it and the rest wait beyond the
         ['cut with its header, marker and footer in view', [100], [[40, 40, 40]],
             ['0:0:0-1/-2'], 1],
         ['continued, then cut in the last column', [100, 100], [[40, 40, 40, 40, 40]],
-            ['0:0:0-2', '0:1:2-3+/-2'], 1],
+            ['0:0:0-1', '0:1:1-2+/-3'], 1],
         ['a ticket that would show no line at the end waits', [100], [[20], [40, 40]],
+            ['0:0:0-1/'], 1],
+        // 60 leaves 130, where three of its lines and the marker would go.
+        ['a ticket that fits a column whole waits rather than being cut', [200], [[20], [20, 20, 20, 20, 20, 20]],
             ['0:0:0-1/'], 1],
         ['the tickets after a cut one wait', [100], [[40, 40, 40], [10], [10]],
             ['0:0:0-1/-2'], 1],

@@ -1,0 +1,122 @@
+// What Serve takes is on screen: every board but the fixed window's grid
+// shows the page of cards or tickets that holds the selection, and says
+// which; the fixed grid lets the selection stand beyond its four cards.
+// And a key that a recall holds says so.
+#include "page_fixture.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// Sixty orders of three lines, each one Serve serves; `walk(key, steps)`
+// presses `key` `steps` times and reads the board before each press: the
+// selection, whether its card is drawn and alone marked, the page mark, and
+// the board's first and last order.
+constexpr const char* kHelpers = R"js(
+  orders = Array.from({length: 60}, (_, i) => record({num: i + 1, hash: 'h' + i, runningSince: Date.now(),
+      items: {Tea: [[]], Cake: [['no cream']], Soup: [[]]}, status: 'Total'}));
+  selectedIndex = 0; render();
+  window.drawn = () => [...ordersContainer.getElementsByClassName('order-card')].map(c => c.position);
+  window.now = () => {
+    const cards = drawn(), marked = [...ordersContainer.querySelectorAll('.selected, .completed')];
+    return {selected: selectedIndex, drawn: cards.includes(selectedIndex),
+            marked: marked.length > 0 && marked.every(c => c.position === selectedIndex),
+            page: boardPage.textContent, first: Math.min(...cards), last: Math.max(...cards),
+            pending: pendingBox.style.display === 'none' ? 0 : Number(pendingCount.textContent)};
+  };
+  window.walk = (key, steps) => { const seen = []; for (let i = 0; i < steps; i++) { seen.push(now()); press(key); } return seen; };
+)js";
+
+struct Board {
+  const char* name;
+  int width, height;  // 0: the fixed window
+  const char* layout;
+};
+
+void PrintTo(const Board& board, std::ostream* out) { *out << board.name; }
+
+class FollowsSelection : public PageTest, public ::testing::WithParamInterface<Board> {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    writeStationConfig(std::string(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": ")") +
+                       GetParam().layout + "\"}");
+    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    loadPage();
+    if (GetParam().width > 0) fillScreen(GetParam().width, GetParam().height);
+  }
+};
+
+TEST_P(FollowsSelection, TheBoardShowsThePageThatHoldsTheSelectionAndServeTakesOnlyADrawnOrder) {
+  // Next through every order and round to the first again, then Previous
+  // round the other way.
+  const json seen = eval(std::string(kHelpers) + "return [...walk('ArrowRight', 61), ...walk('ArrowLeft', 61)];");
+  ASSERT_EQ(seen.size(), 122u);
+  bool paged = false;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const json& step = seen[i];
+    SCOPED_TRACE("step " + std::to_string(i) + ": " + step.dump());
+    EXPECT_TRUE(step["drawn"]) << "the selected order has its card";
+    EXPECT_TRUE(step["marked"]);
+    const int first = step["first"].get<int>(), last = step["last"].get<int>();
+    EXPECT_EQ(step["pending"], 60 - (last - first + 1));
+    EXPECT_EQ(step["page"], std::to_string(first + 1) + "\u2013" + std::to_string(last + 1) + " of 60");
+    if (step["selected"] == 0) {
+      EXPECT_EQ(first, 0) << "back on the first page with the selection";
+    }
+    paged = paged || first > 0;
+  }
+  EXPECT_TRUE(paged) << "the selection took the board beyond its first page";
+
+  // Serve takes the order whose card is marked.
+  const json served = eval(R"js(for (let i = 0; i < 17; i++) press('ArrowRight');
+      const marked = ordersContainer.querySelector('.completed').position;
+      const id = orders[marked].orderId;
+      press('Enter');
+      return [id, pendingServes.at(-1).orderId, now().drawn];)js");
+  EXPECT_EQ(served[0], served[1]);
+  EXPECT_TRUE(served[2]) << "the order after the served one is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, FollowsSelection,
+                         ::testing::Values(Board{"FlowInTheWindow", 0, 0, "flow"},
+                                           Board{"GridFilled1920x1080", 1920, 1080, "grid"},
+                                           Board{"FlowFilled1920x1080", 1920, 1080, "flow"},
+                                           Board{"GridPortrait", 1080, 1920, "grid"},
+                                           Board{"FlowPortrait", 1080, 1920, "flow"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FixedGrid : public LoadedPage {};
+
+TEST_F(FixedGrid, LetsTheSelectionStandBeyondItsFourCardsAndServeTakesIt) {
+  const json seen = eval(std::string(kHelpers) + "return walk('ArrowRight', 6);");
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(seen[i]["first"], 0);
+    EXPECT_EQ(seen[i]["last"], 3);
+    EXPECT_EQ(seen[i]["drawn"], i < 4);
+    EXPECT_EQ(seen[i]["page"], "");
+    EXPECT_EQ(seen[i]["pending"], 56);
+  }
+  EXPECT_EQ(eval("press('Enter'); return [pendingServes.at(-1).orderId, now().first]"), json({"h6", 0}));
+}
+
+TEST_F(FixedGrid, AKeyThatARecallHoldsFlashesTheRecalledCardsHeader) {
+  const json seen = eval(std::string(kHelpers) + R"js(press('Enter'); press('Backspace');
+      const header = () => document.querySelector('#recalledOrder .recalled-header');
+      const before = [selectedIndex, ordersContainer.firstElementChild];
+      const flashed = [];
+      for (const key of ['ArrowRight', 'ArrowLeft', '2']) {
+        press(key);
+        flashed.push(header().classList.contains('flash-once'));
+        __clock.tick(700);
+      }
+      return [flashed, header().classList.contains('flash-once'), selectedIndex === before[0],
+              ordersContainer.firstElementChild === before[1]];)js");
+  EXPECT_EQ(seen, json({{true, true, true}, false, true, true}))
+      << "each key flashes the header once, the selection and the cards stay";
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
