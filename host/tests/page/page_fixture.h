@@ -124,6 +124,12 @@ class PageTest : public ::testing::Test {
   void fillScreen(int width, int height, std::optional<double> zoom = std::nullopt) {
     ASSERT_TRUE(page_->fill(width, height, zoom, 5000))
         << "the page did not take the size " << width << "x" << height;
+    // The page fits its board to the size at the resize event, which may
+    // come a little after the size itself.
+    waitUntil([&] {
+      return eval("const r = __observed.resizedTo; return !!r && r[0] === innerWidth && r[1] === innerHeight") ==
+             true;
+    }, 2000);
   }
 
   bool loaded_ = false;

@@ -52,6 +52,8 @@
             original(...args);
         };
     }
+    // The page's own handler of a new size runs after this one, in the same event.
+    addEventListener('resize', () => { observed.resizedTo = [innerWidth, innerHeight]; });
     addEventListener('error', event => observed.errors.push(String(event.message)));
     addEventListener('unhandledrejection', event => observed.errors.push('unhandled rejection: ' + describe(event.reason)));
 
