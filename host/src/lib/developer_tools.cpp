@@ -1,12 +1,11 @@
 #include "developer_tools.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "page_json.h"
 #include "read_file.h"
-#include "report_line.h"
+#include "station_screen.h"
 
 namespace kettlebay {
 
@@ -26,12 +25,10 @@ bool parse_developer_tools(const std::string& text, std::vector<std::string>* pr
 bool developer_tools_wanted(const std::string& path) {
   for (const char* variable : kRemoteInspectorVariables)
     if (const char* value = std::getenv(variable); value && *value) return true;
-  const TextFile file = read_text_file(path);
-  if (!file.text) return false;
-  std::vector<std::string> problems;
-  const bool wanted = parse_developer_tools(*file.text, &problems);
-  for (const std::string& problem : problems)
-    std::fprintf(stderr, "%s\n", report_line("station configuration " + path + ": " + problem).c_str());
+  bool wanted = false;
+  read_station_config(path, [&](const std::string& text, std::vector<std::string>* problems) {
+    wanted = parse_developer_tools(text, problems);
+  });
   return wanted;
 }
 

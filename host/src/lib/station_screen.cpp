@@ -38,13 +38,23 @@ StationScreen parse_station_screen(const std::string& text, std::vector<std::str
   return screen;
 }
 
-StationScreen read_station_screen(const std::string& path) {
+void read_station_config(
+    const std::string& path,
+    const std::function<void(const std::string&, std::vector<std::string>*)>& parse) {
   const TextFile file = read_text_file(path);
-  if (!file.text) return {};
+  if (!file.text) return;
   std::vector<std::string> problems;
-  const StationScreen screen = parse_station_screen(*file.text, &problems);
+  parse(*file.text, &problems);
   for (const std::string& problem : problems)
-    std::fprintf(stderr, "%s\n", report_line("station configuration " + path + ": " + problem).c_str());
+    std::fprintf(stderr, "%s\n",
+                 report_line("station configuration " + path + ": " + problem).c_str());
+}
+
+StationScreen read_station_screen(const std::string& path) {
+  StationScreen screen;
+  read_station_config(path, [&](const std::string& text, std::vector<std::string>* problems) {
+    screen = parse_station_screen(text, problems);
+  });
   return screen;
 }
 

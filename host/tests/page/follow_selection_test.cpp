@@ -40,8 +40,9 @@ class FollowsSelection : public PageTest, public ::testing::WithParamInterface<B
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    writeStationConfig(std::string(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": ")") +
-                       GetParam().layout + "\"}");
+    writeStationConfig(
+        std::string(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": ")") +
+        GetParam().layout + "\"}");
     useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
     loadPage();
     if (GetParam().width > 0) fillScreen(GetParam().width, GetParam().height);
@@ -51,7 +52,8 @@ class FollowsSelection : public PageTest, public ::testing::WithParamInterface<B
 TEST_P(FollowsSelection, TheBoardShowsThePageThatHoldsTheSelectionAndServeTakesOnlyADrawnOrder) {
   // Next through every order and round to the first again, then Previous
   // round the other way.
-  const json seen = eval(std::string(kHelpers) + "return [...walk('ArrowRight', 61), ...walk('ArrowLeft', 61)];");
+  const json seen =
+      eval(std::string(kHelpers) + "return [...walk('ArrowRight', 61), ...walk('ArrowLeft', 61)];");
   ASSERT_EQ(seen.size(), 122u);
   bool paged = false;
   for (size_t i = 0; i < seen.size(); ++i) {
@@ -61,7 +63,8 @@ TEST_P(FollowsSelection, TheBoardShowsThePageThatHoldsTheSelectionAndServeTakesO
     EXPECT_TRUE(step["marked"]);
     const int first = step["first"].get<int>(), last = step["last"].get<int>();
     EXPECT_EQ(step["pending"], 60 - (last - first + 1));
-    EXPECT_EQ(step["page"], std::to_string(first + 1) + "\u2013" + std::to_string(last + 1) + " of 60");
+    EXPECT_EQ(step["page"],
+              std::to_string(first + 1) + "\u2013" + std::to_string(last + 1) + " of 60");
     if (step["selected"] == 0) {
       EXPECT_EQ(first, 0) << "back on the first page with the selection";
     }
@@ -99,7 +102,8 @@ TEST_F(FixedGrid, LetsTheSelectionStandBeyondItsFourCardsAndServeTakesIt) {
     EXPECT_EQ(seen[i]["page"], "");
     EXPECT_EQ(seen[i]["pending"], 56);
   }
-  EXPECT_EQ(eval("press('Enter'); return [pendingServes.at(-1).orderId, now().first]"), json({"h6", 0}));
+  EXPECT_EQ(eval("press('Enter'); return [pendingServes.at(-1).orderId, now().first]"),
+            json({"h6", 0}));
 }
 
 TEST_F(FixedGrid, AKeyThatARecallHoldsFlashesTheRecalledCardsHeader) {

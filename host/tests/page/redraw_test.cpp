@@ -25,24 +25,32 @@ constexpr const char* kBoardNow = R"(() => ({
 
 json update(int number, const json& status, int dishes = 1) {
   json items = json::object();
-  for (int i = 0; i < dishes; ++i) items["Dish " + std::to_string(i)] = {{{"modifiers", {"no salt"}}}};
-  json message = {{"type", "order"}, {"orderId", number}, {"orderHash", "h" + std::to_string(number)},
+  for (int i = 0; i < dishes; ++i)
+    items["Dish " + std::to_string(i)] = {{{"modifiers", {"no salt"}}}};
+  json message = {{"type", "order"},
+                  {"orderId", number},
+                  {"orderHash", "h" + std::to_string(number)},
                   {"items", items}};
   if (!status.is_null()) message["orderStatus"] = status;
   return message;
 }
 
 json order(int number, const json& status) {
-  return {{"orderNum", number}, {"orderId", "h" + std::to_string(number)},
-          {"items", {{"Tea", json::array({json::object()})}}}, {"elapsed", 0},
-          {"runningSince", nullptr}, {"served", false}, {"status", status}};
+  return {{"orderNum", number},
+          {"orderId", "h" + std::to_string(number)},
+          {"items", {{"Tea", json::array({json::object()})}}},
+          {"elapsed", 0},
+          {"runningSince", nullptr},
+          {"served", false},
+          {"status", status}};
 }
 
 class Redraw : public LinkedPage {
  protected:
   // Starts reading the board right after each message's handler returns.
   void watchBoard() {
-    eval(std::string("__observed.afterEachMessage = ") + kBoardNow + "; __observed.seenAfterMessages = [];");
+    eval(std::string("__observed.afterEachMessage = ") + kBoardNow +
+         "; __observed.seenAfterMessages = [];");
   }
   json seen() { return eval("return __observed.seenAfterMessages.at(-1)"); }
 };
@@ -59,15 +67,30 @@ TEST_F(Redraw, EachMessageIsOnTheBoardWhenItsHandlerReturns) {
   const Step steps[] = {
       {"a snapshot of two orders, the first selected",
        {{"type", "init"}, {"activeOrders", {order(1, nullptr), order(2, "Paid")}}},
-       {{"1", "In Progress", "selected"}, {"2", "Paid", ""}}, 0},
-      {"a new order gets its card", update(3, nullptr),
-       {{"1", "In Progress", "selected"}, {"2", "Paid", ""}, {"3", "In Progress", ""}}, 0},
-      {"the selected order reads Total and is marked complete", update(1, "Total"),
-       {{"1", "Total", "completed"}, {"2", "Paid", ""}, {"3", "In Progress", ""}}, 0},
-      {"two more orders: the fifth waits beyond the board", update(4, nullptr),
-       {{"1", "Total", "completed"}, {"2", "Paid", ""}, {"3", "In Progress", ""}, {"4", "In Progress", ""}}, 0},
-      {"", update(5, nullptr),
-       {{"1", "Total", "completed"}, {"2", "Paid", ""}, {"3", "In Progress", ""}, {"4", "In Progress", ""}}, 1},
+       {{"1", "In Progress", "selected"}, {"2", "Paid", ""}},
+       0},
+      {"a new order gets its card",
+       update(3, nullptr),
+       {{"1", "In Progress", "selected"}, {"2", "Paid", ""}, {"3", "In Progress", ""}},
+       0},
+      {"the selected order reads Total and is marked complete",
+       update(1, "Total"),
+       {{"1", "Total", "completed"}, {"2", "Paid", ""}, {"3", "In Progress", ""}},
+       0},
+      {"two more orders: the fifth waits beyond the board",
+       update(4, nullptr),
+       {{"1", "Total", "completed"},
+        {"2", "Paid", ""},
+        {"3", "In Progress", ""},
+        {"4", "In Progress", ""}},
+       0},
+      {"",
+       update(5, nullptr),
+       {{"1", "Total", "completed"},
+        {"2", "Paid", ""},
+        {"3", "In Progress", ""},
+        {"4", "In Progress", ""}},
+       1},
       {"a snapshot without orders empties the board", {{"type", "init"}}, json::array(), 0},
   };
   for (const Step& step : steps) {
@@ -86,7 +109,8 @@ TEST_F(Redraw, ABigCardIsCutInTheSameTaskThatDrawsIt) {
   ASSERT_EQ(more.size(), 1u) << "the card of forty dishes shows its marker at once";
   const int hidden = more[0][1].get<int>();
   EXPECT_GT(hidden, 0);
-  EXPECT_EQ(more[0][0], "+" + std::to_string(hidden) + " more") << "the marker counts the lines it hides";
+  EXPECT_EQ(more[0][0], "+" + std::to_string(hidden) + " more")
+      << "the marker counts the lines it hides";
   // An update that keeps the card's look keeps the card and its marker.
   serverSends(update(2, nullptr));
   EXPECT_EQ(seen()["more"], more);
@@ -98,7 +122,8 @@ TEST_F(Redraw, TheFlowBoardsTicketsFollowEachMessage) {
   serverSends(json{{"type", "init"}, {"activeOrders", {order(1, nullptr), order(2, "Paid")}}});
   EXPECT_EQ(seen()["cards"], json({{"1", "In Progress", "selected"}, {"2", "Paid", ""}}));
   serverSends(update(3, "Total"));
-  EXPECT_EQ(seen()["cards"], json({{"1", "In Progress", "selected"}, {"2", "Paid", ""}, {"3", "Total", ""}}));
+  EXPECT_EQ(seen()["cards"],
+            json({{"1", "In Progress", "selected"}, {"2", "Paid", ""}, {"3", "Total", ""}}));
   EXPECT_EQ(eval("return document.querySelectorAll('.flow-column .order-card').length"), 3);
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(seen()["cards"], json::array());
@@ -123,8 +148,10 @@ TEST_F(Redraw, ARedrawThatFailsLosesNeitherAServeNorARecallsTime) {
         throw new Error('the drawing broke');
       };)";
   eval(std::string(kBreakNextElement) + "serveBtn.click();");
-  ASSERT_TRUE(waitUntil([&] { return serveNotices(received()) == 1; })) << "the serve notice went out";
-  EXPECT_EQ(eval("return [ordersHistory.map(o => o.orderId), orders.map(o => o.orderId), pendingServes.length, "
+  ASSERT_TRUE(waitUntil([&] { return serveNotices(received()) == 1; }))
+      << "the serve notice went out";
+  EXPECT_EQ(eval("return [ordersHistory.map(o => o.orderId), orders.map(o => o.orderId), "
+                 "pendingServes.length, "
                  "servedTimesThisHour.length]"),
             json({{"h1"}, {"h2"}, 1, 1}));
   EXPECT_EQ(uncaughtErrors(), json({"Error: the drawing broke"}));
