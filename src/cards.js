@@ -103,7 +103,7 @@ export function renderOrder(order, {
         content.appendChild(makeElement('div', 'x-overlay'));
     }
     if (position !== undefined && position === selectedIndex) {
-        card.classList.add(order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected');
+        card.classList.add(selectionClass(order));
     }
 
     const header = makeElement('div', parts.header);
@@ -167,6 +167,12 @@ export function renderOrder(order, {
 
     card.append(header, content, footer);
     return card;
+}
+
+// The class of a selected card: `completed` once its order can be served
+// ("Total" or "Paid"), `selected` for any other status, a void one included.
+export function selectionClass(order) {
+    return order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected';
 }
 
 // The lines of a ticket: the order's item lines (`lines`, of itemLines()),

@@ -5,7 +5,7 @@
 // whose look is the same is the same picture.
 
 import { selectedIndex } from './display-state.js';
-import { keepCard } from './cards.js';
+import { keepCard, selectionClass } from './cards.js';
 import { changeMarks } from './changed-lines.js';
 import { isLineDone } from './done-lines.js';
 import { itemLines } from './items.js';
@@ -46,13 +46,24 @@ export function cardsOnScreen(containers) {
 
 // The card of `order` with `look` at `position`: one of `shown` (which it
 // leaves) that shows the same, or `make()`'s new one.
+// A card whose look differs from the one wanted in its selection alone is
+// kept too, its selection's class put right: a key that moves the selection
+// then lays out no card, since the selection's border is as wide as any.
 export function drawCard(shown, order, position, look, make) {
     const candidates = shown.get(order) || [];
-    const kept = candidates.find(card => Object.keys(look).every(name => card.look[name] === look[name]));
+    const alike = except => card => Object.keys(look).every(name => name === except || card.look[name] === look[name]);
+    const kept = candidates.find(alike(null)) || candidates.find(alike('selected'));
     let card;
     if (kept !== undefined && keepCard(kept)) {
         card = kept;
         shown.set(order, candidates.filter(other => other !== kept));
+        if (card.look.selected !== look.selected) {
+            card.classList.remove('selected', 'completed');
+            if (look.selected) {
+                card.classList.add(selectionClass(order));
+            }
+            card.look = look;
+        }
     } else {
         card = make();
         card.classList.toggle('holds-item', look.holds);

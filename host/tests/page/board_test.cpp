@@ -296,10 +296,12 @@ TEST_F(Board, ARedrawKeepsTheCardsThatShowTheSameAndLooksAsADrawingAnew) {
     (await import('/done-lines.js')).toggleLineDone(orders[2], lines[0]);
     render(); await frame();
     document.getElementById('clock').style.visibility = 'hidden';)");
-  // The fourth card stays as it was; the first three, whose look changed,
-  // are new.
+  // The fourth card stays as it was, and so do the first two, whose
+  // selection alone changed; the third, a line of which is done, is new.
   EXPECT_EQ(run("return [...ordersContainer.children].map(c => __drawn.includes(c))"),
-            json({false, false, false, true}));
+            json({true, true, false, true}));
+  EXPECT_EQ(run("return [...ordersContainer.children].map(c => c.className)"),
+            json({"order-card", "order-card selected", "order-card", "order-card void"}));
   Screenshot kept = adopt_screenshot(onScreen());
   run("ordersContainer.replaceChildren(); render(); await frame();");
   Screenshot fresh = adopt_screenshot(onScreen());
