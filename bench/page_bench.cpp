@@ -175,19 +175,25 @@ void keep_call() {
 
 // The station's board as "Layout" sets it ("grid" or "flow"), with the
 // all-day counts pinned beside it or not, laid out again for the page.
-void use_layout(const std::string& layout, bool pinned = false) {
+// `more`: further members of the configuration, each behind a comma.
+void use_layout(const std::string& layout, bool pinned = false, const std::string& more = "") {
   eval(std::string(R"(const config = await import('/station-config.js');
       config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: ')") + layout +
-       "'" + (pinned ? ", AllDay: 'pinned'" : "") + R"(}, () => {});
+       "'" + (pinned ? ", AllDay: 'pinned'" : "") + more + R"(}, () => {});
       (await import('/actions.js')).fitBoard();)");
 }
+
+// Fifty rules of twenty words each, none of which the rush's lines hold but
+// one: what matching costs a station that flags many notes.
+const char* const kFiftyRules = R"(, Highlight: Array.from({length: 50}, (_, r) => ({label: 'RULE ' + r,
+    words: Array.from({length: 20}, (_, w) => r === 0 && w === 0 ? 'spicy' : 'word' + r + '-' + w)})))";
 
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
 // all-day counts pinned beside the board, laid out as `layout`. What one
 // redraw costs (the recount of every open line, then the board and the
 // counts rebuilt and laid out), and a key's press to the frame that shows it.
-void rush_board(const std::string& layout) {
-  const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_");
+void rush_board(const std::string& layout, const std::string& more = "", const std::string& tag = "") {
+  const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_") + tag;
   const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
   const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
   json orders = json::array();
@@ -203,7 +209,7 @@ void rush_board(const std::string& layout) {
     order["status"] = "In Progress";
     orders.push_back(order);
   }
-  use_layout(layout, true);
+  use_layout(layout, true, more);
   send({{"type", "init"}, {"activeOrders", orders}});
   pump_until([] { return false; }, 1000);
   const json costs = eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
@@ -310,6 +316,8 @@ int main(int argc, char** argv) {
   latency(1000, "filled_1920x1080_flow_");
   rush_board("grid");
   rush_board("flow");
+  rush_board("grid", kFiftyRules, "rules_");
+  rush_board("flow", kFiftyRules, "rules_");
 
   return 0;
 }

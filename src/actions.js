@@ -22,6 +22,7 @@ import { itemLines } from './items.js';
 import { pruneDoneLines, toggleLineDone } from './done-lines.js';
 import { openCounts } from './all-day.js';
 import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
+import { haveFlags, pruneFlagsSeen } from './flags-seen.js';
 
 const REFUSAL_FLASH_MS = 1800;
 // One cycle of the recalled card header's flash.
@@ -55,6 +56,7 @@ export function serveSelectedOrder() {
     sendServeNotice(order);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
+    pruneFlagsSeen(orders);
     render();
 }
 
@@ -176,12 +178,13 @@ function select(index) {
 }
 
 // The cook has had the ticket the selection leaves: the marks of its
-// changed lines end there, not with time.
+// changed lines end there, not with time, and its flagged lines are seen.
 function moveSelection(index) {
     const left = selectedOrder();
     selectOrder(index);
     if (left && selectedOrder() !== left) {
         endChangeMarks(left);
+        haveFlags(left);
     }
 }
 

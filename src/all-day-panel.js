@@ -9,7 +9,9 @@ import { isLineDone } from './done-lines.js';
 import { coalesced } from './coalesced.js';
 import { makeElement } from './elements.js';
 import { shownText } from './items.js';
-import { CARD_KEYS } from './station-config.js';
+import { CARD_KEYS, highlightRules } from './station-config.js';
+import { labelOf } from './highlight.js';
+import { flagWith } from './cards.js';
 
 // Rows drawn at most, item and modifier rows together: far more than the
 // panel shows, so that a station of thousands of distinct items costs a
@@ -31,9 +33,12 @@ let countedItems = 0;
 // then, and how many the drawing it fitted could draw at most.
 let fitted = { size: '', rows: MAX_ROWS, limit: MAX_ROWS };
 
+// A row of the counts; one whose item or modifiers a station's rule flags
+// carries the rule's label, as its lines do on the tickets.
 function countRow(className, name, count) {
     const row = makeElement('div', className);
     row.append(makeElement('span', 'all-day-name', shownText(name)), makeElement('span', 'all-day-count', String(count)));
+    flagWith(row, labelOf(name, highlightRules));
     return row;
 }
 

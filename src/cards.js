@@ -12,6 +12,9 @@ import { orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { changeMarks } from './changed-lines.js';
+import { itemFlags } from './highlight.js';
+import { flagsUnseen } from './flags-seen.js';
+import { highlightRules } from './station-config.js';
 
 const VOID_BACKGROUND = '#3b0a44';
 const VOID_TEXT = 'white';
@@ -116,6 +119,14 @@ export function renderOrder(order, {
         number.append(' ', makeElement('span', 'continued-mark', 'cont.'));
     }
     header.append(left, makeElement('div', 'header-center', 'Pickup'), number);
+    // A ticket that holds a flagged line names its labels in its header, and
+    // flashes them until the cook has had it.
+    const labels = itemFlags(order.items, highlightRules).labels;
+    if (labels.length > 0) {
+        card.classList.add('flagged');
+        const banner = makeElement('div', flagsUnseen(order) ? 'flag-banner unseen' : 'flag-banner', labels.join(' '));
+        header.insertBefore(banner, header.children[1]);
+    }
 
     const changes = changeMarks(order);
     const count = ticketLineCount(all, changes);
@@ -183,10 +194,11 @@ export function ticketLineCount(lines, changes) {
 }
 
 // Writes line `i` of the ticket (ticketLineCount()) into `target`, as
-// renderItem() does, with its mark.
+// renderItem() does, with its mark and its flags.
 export function renderTicketLine(order, lines, changes, i, target, itemClass) {
     if (i < lines.length) {
-        renderItem(lines[i], target, itemClass, i, isLineDone(order, lines[i]), changes === null ? null : changes.marks[i]);
+        renderItem(lines[i], target, itemClass, i, isLineDone(order, lines[i]), changes === null ? null : changes.marks[i],
+            itemFlags(order.items, highlightRules).lines[i]);
     } else {
         renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed');
     }
@@ -196,15 +208,17 @@ export function renderTicketLine(order, lines, changes, i, target, itemClass) {
 // two go into an element of that class, so that they stay together. A line
 // drawn on a card knows its place in itemLines() (`index`), where a tap
 // finds it (a removed line has none: nothing is left to mark), and shows
-// whether it is `done`, and its `mark` of a change: 'added', 'removed', or
-// { was } with the count it had.
-export function renderItem(line, content, itemClass, index, done = false, mark = null) {
+// whether it is `done`, its `mark` of a change: 'added', 'removed', or
+// { was } with the count it had, and its `flag` (highlight.js: the labels of
+// the item and of each modifier, or null).
+export function renderItem(line, content, itemClass, index, done = false, mark = null, flag = null) {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
     let className = done ? 'order-item-line done' : 'order-item-line';
     if (mark !== null) {
         className += typeof mark === 'string' ? ' ' + mark : ' changed';
     }
     const text = target.appendChild(makeElement('div', className, line.count + ' ' + shownText(line.name)));
+    flagWith(text, flag === null ? null : flag.line);
     if (mark !== null && typeof mark === 'object') {
         text.append(' ', makeElement('span', 'was-count', '(was ' + mark.was + ')'));
     }
@@ -216,10 +230,18 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
     const modifiers = lineModifiers(line);
     if (modifiers !== null) {
         const list = makeElement('ul', 'modifiers');
-        for (const text of modifiers) {
-            list.appendChild(makeElement('li', null, shownText(text)));
-        }
+        modifiers.forEach((text, i) => {
+            flagWith(list.appendChild(makeElement('li', null, shownText(text))), flag === null ? null : flag.modifiers[i]);
+        });
         target.appendChild(list);
+    }
+}
+
+// A flagged line or modifier: its label before its text, which stays as it is.
+export function flagWith(element, label) {
+    if (label !== null) {
+        element.classList.add('highlight');
+        element.prepend(makeElement('span', 'highlight-label', label));
     }
 }
 

@@ -5,13 +5,8 @@
 // once the cook has had the ticket (the caller says when), or when its
 // order leaves the station. No DOM.
 
-import { itemLines, lineModifiers } from './items.js';
-
-// A line is the same line whatever order its modifiers come in.
-function identity(line) {
-    const modifiers = lineModifiers(line);
-    return modifiers === null ? line.name : line.name + '\u0000' + [...modifiers].sort().join('\u0000');
-}
+import { itemLines, lineIdentity as identity } from './items.js';
+import { forgetClosedOrders } from './records.js';
 
 function totals(lines) {
     const counts = new Map();
@@ -93,13 +88,5 @@ export function endChangeMarks(order) {
 // Marks of orders no longer among `orders` (served, or gone from the
 // station) end.
 export function pruneChangeMarks(orders) {
-    if (hadItems.size === 0) {
-        return;
-    }
-    const open = new Set(orders.map(order => order.orderId));
-    for (const id of hadItems.keys()) {
-        if (!open.has(id)) {
-            hadItems.delete(id);
-        }
-    }
+    forgetClosedOrders(hadItems, orders);
 }

@@ -62,3 +62,9 @@ function readLines(items) {
 export function lineModifiers(line) {
     return line.key === NO_MODIFIERS ? null : line.key.split(MODIFIER_SEPARATOR);
 }
+
+// A line is the same line whatever order its modifiers come in.
+export function lineIdentity(line) {
+    const modifiers = lineModifiers(line);
+    return modifiers === null ? line.name : line.name + '\u0000' + [...modifiers].sort().join('\u0000');
+}

@@ -7,6 +7,7 @@
 import { selectedIndex } from './display-state.js';
 import { keepCard, selectionClass } from './cards.js';
 import { changeMarks } from './changed-lines.js';
+import { flagsUnseen } from './flags-seen.js';
 import { isLineDone } from './done-lines.js';
 import { itemLines } from './items.js';
 
@@ -27,6 +28,7 @@ export function cardLook(order, {
     return {
         items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order),
         from, to, cut, last, continued, key, tall, selected: position === selectedIndex, holds, done, layout,
+        unseen: flagsUnseen(order),
     };
 }
 

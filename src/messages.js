@@ -18,6 +18,7 @@ import { playNewOrderChime } from './sounds.js';
 import { chime, markChanges } from './station-config.js';
 import { chimesFor, soundGate } from './alerts.js';
 import { noteItemsChange, pruneChangeMarks } from './changed-lines.js';
+import { pruneFlagsSeen } from './flags-seen.js';
 
 // With every new order chiming, a burst of them is one chime.
 const chimeGate = soundGate();
@@ -55,6 +56,7 @@ function applyInitSnapshot(snapshot, link) {
     replaceFigures(snapshot);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
+    pruneFlagsSeen(orders);
     for (const order of orders) {
         if (shownBefore.has(order.orderId)) {
             noteItemsChange(order, shownBefore.get(order.orderId));

@@ -85,3 +85,17 @@ export function markRecalled(order) {
     order.status = 'Recalled';
     resumeOrderTimer(order);
 }
+
+// Drops from `byOrder` (a Map by order identity) every order that is no
+// longer among `orders`: served, or gone from the station.
+export function forgetClosedOrders(byOrder, orders) {
+    if (byOrder.size === 0) {
+        return;
+    }
+    const open = new Set(orders.map(order => order.orderId));
+    for (const id of byOrder.keys()) {
+        if (!open.has(id)) {
+            byOrder.delete(id);
+        }
+    }
+}

@@ -149,6 +149,40 @@ function stationVolume(volume, report) {
     return volume;
 }
 
+// "Highlight": an ordered list of rules, each { "label": a text of 1 to 24
+// characters, "words": a list of texts }, that flag the lines whose item or
+// modifier holds one of the words (highlight.js). A rule that cannot be
+// used is said and left out; the others apply.
+const MAX_LABEL = 24;
+
+function stationHighlight(value, report) {
+    if (value === undefined) {
+        return [];
+    }
+    if (!Array.isArray(value)) {
+        report('"Highlight" is ' + describe(value) + ', not a list of rules; no line is highlighted');
+        return [];
+    }
+    const rules = [];
+    value.forEach((rule, i) => {
+        let problem = null;
+        if (rule === null || typeof rule !== 'object' || Array.isArray(rule)) {
+            problem = 'it is ' + describe(rule) + ', not an object';
+        } else if (typeof rule.label !== 'string' || rule.label.length < 1 || rule.label.length > MAX_LABEL) {
+            problem = '"label" is ' + describe(rule.label) + ', not a text of 1 to ' + MAX_LABEL + ' characters';
+        } else if (!Array.isArray(rule.words) || rule.words.length === 0 ||
+                !rule.words.every(word => typeof word === 'string' && word.length > 0)) {
+            problem = '"words" is ' + describe(rule.words) + ', not a list of texts';
+        }
+        if (problem !== null) {
+            report('"Highlight" rule ' + (i + 1) + ': ' + problem + '; the rule is not used');
+        } else {
+            rules.push(Object.freeze({ label: rule.label, words: rule.words.map(word => word.toLowerCase()) }));
+        }
+    });
+    return Object.freeze(rules);
+}
+
 export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
 export let server = '';                                  // the production server's address, as configured
@@ -158,6 +192,7 @@ export let markChanges = false;                          // an order's changed l
 export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
 export let lateSound = false;                            // a sound when an order turns late
 export let volume = DEFAULT_VOLUME;                      // the chime's and the late sound's volume
+export let highlightRules = Object.freeze([]);           // the rules that flag lines, in their order
 
 // Takes the station's settings from a configuration object and returns the
 // URL of the link it names. Each setting that cannot be used is said to
@@ -171,6 +206,7 @@ export function applyStationConfig(config, report) {
     chime = stationChime(config.Chime, report);
     lateSound = stationSwitch('LateSound', config.LateSound, report, 'a late order makes no sound');
     volume = stationVolume(config.Volume, report);
+    highlightRules = stationHighlight(config.Highlight, report);
     server = config.ServerIP;
     return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
 }

@@ -1,0 +1,72 @@
+// The notes a station flags on its tickets (allergies, special
+// instructions): which rule's label an item name or a modifier text takes,
+// worked out once per items object. The rules are the station's
+// ("Highlight", station-config.js), each { label, words } with its words
+// in lower case. No DOM.
+
+import { itemLines, lineModifiers } from './items.js';
+
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+// Whether `word` (in lower case) stands in `text` (in lower case) with no
+// letter or digit right before or after it: "nut" stands in "no nut" and
+// "nut-free", not in "walnut" or "nuts". Every character of it is literal.
+function standsIn(word, text) {
+    for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const before = text[at - 1];
+        const after = text[at + word.length];
+        if ((before === undefined || !LETTER_OR_DIGIT.test(before)) && (after === undefined || !LETTER_OR_DIGIT.test(after))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The labels of texts already matched against the rules in `known.rules`:
+// the counts' rows are the same few texts at every redraw. Let go whole
+// when it grows past what a menu holds.
+const MAX_KNOWN_TEXTS = 10000;
+let known = { rules: null, labels: new Map() };
+
+// The label of the first of `rules` that matches `text`, or null.
+export function labelOf(text, rules) {
+    if (rules.length === 0) {
+        return null;
+    }
+    if (known.rules !== rules || known.labels.size > MAX_KNOWN_TEXTS) {
+        known = { rules, labels: new Map() };
+    }
+    const key = String(text);
+    let label = known.labels.get(key);
+    if (label === undefined) {
+        const lower = key.toLowerCase();
+        const rule = rules.find(candidate => candidate.words.some(word => standsIn(word, lower)));
+        label = rule === undefined ? null : rule.label;
+        known.labels.set(key, label);
+    }
+    return label;
+}
+
+// Per items object and rules: the labels of its lines.
+const flagsOfItems = new WeakMap();
+
+// The labels of each line of itemLines(items): { lines: [{ line, modifiers:
+// [each modifier's] }], labels } where `line` is the item name's label or
+// null, and `labels` every label of the ticket once, in the rules' order
+// (empty when nothing matches).
+export function itemFlags(items, rules) {
+    const known = items !== null && typeof items === 'object' ? flagsOfItems.get(items) : undefined;
+    if (known !== undefined && known.rules === rules) {
+        return known.flags;
+    }
+    const lines = itemLines(items).map(line => ({
+        line: labelOf(line.name, rules),
+        modifiers: (lineModifiers(line) || []).map(text => labelOf(text, rules)),
+    }));
+    const found = new Set(lines.flatMap(flag => [flag.line, ...flag.modifiers]));
+    const flags = { lines, labels: [...new Set(rules.map(rule => rule.label))].filter(label => found.has(label)) };
+    if (items !== null && typeof items === 'object') {
+        flagsOfItems.set(items, { rules, flags });
+    }
+    return flags;
+}
