@@ -48,13 +48,16 @@ export function cardsOnScreen(containers) {
 
 // The card of `order` with `look` at `position`: one of `shown` (which it
 // leaves) that shows the same, or `make()`'s new one.
-// A card whose look differs from the one wanted in its selection alone is
-// kept too, its selection's class put right: a key that moves the selection
-// then lays out no card, since the selection's border is as wide as any.
+// A card whose look differs from the one wanted only in its selection and
+// in whether its flags are unseen is kept too, those classes put right: a
+// key that moves the selection then lays out no card, since the selection's
+// border is as wide as any and the banner's flashing changes no size.
+const PUT_RIGHT_IN_PLACE = ['selected', 'unseen'];
+
 export function drawCard(shown, order, position, look, make) {
     const candidates = shown.get(order) || [];
-    const alike = except => card => Object.keys(look).every(name => name === except || card.look[name] === look[name]);
-    const kept = candidates.find(alike(null)) || candidates.find(alike('selected'));
+    const alike = except => card => Object.keys(look).every(name => except.includes(name) || card.look[name] === look[name]);
+    const kept = candidates.find(alike([])) || candidates.find(alike(PUT_RIGHT_IN_PLACE));
     let card;
     if (kept !== undefined && keepCard(kept)) {
         card = kept;
@@ -64,8 +67,12 @@ export function drawCard(shown, order, position, look, make) {
             if (look.selected) {
                 card.classList.add(selectionClass(order));
             }
-            card.look = look;
         }
+        const banner = card.look.unseen !== look.unseen ? card.querySelector('.flag-banner') : null;
+        if (banner !== null) {
+            banner.classList.toggle('unseen', look.unseen);
+        }
+        card.look = look;
     } else {
         card = make();
         card.classList.toggle('holds-item', look.holds);
