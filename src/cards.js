@@ -1,8 +1,9 @@
 // An order's card, as the board, the recalled card and the full view draw
-// it: header, item lines with their modifiers (and the marks of lines
-// changed since the cook had it), footer with its ticking seconds; the
-// marks on lines that a card cannot hold; and the refreshers of the cards
-// on screen, which this module alone keeps.
+// it: header (with the banner of its flagged notes), item lines with their
+// modifiers (the marks of lines changed since the cook had it, the labels
+// of flagged ones), footer with its ticking seconds; the marks on lines
+// that a card cannot hold; and the refreshers of the cards on screen, which
+// this module alone keeps.
 
 import { selectedIndex } from './display-state.js';
 import { isLineDone } from './done-lines.js';
