@@ -5,27 +5,14 @@
 // not had. A snapshot does not count as having had a ticket. This module
 // alone holds what was had. No DOM.
 
-import { itemLines, lineIdentity } from './items.js';
 import { itemFlags } from './highlight.js';
 import { highlightRules } from './station-config.js';
 import { forgetClosedOrders } from './records.js';
 
 // Per order (by its identity), its flagged lines the cook has had.
 const had = new Map();
-// Per items object: the identities of its flagged lines.
-const flaggedOfItems = new WeakMap();
 
-function flaggedLines(items) {
-    const known = flaggedOfItems.get(items);
-    if (known !== undefined && known.rules === highlightRules) {
-        return known.lines;
-    }
-    const flags = itemFlags(items, highlightRules).lines;
-    const lines = itemLines(items).filter((line, i) => flags[i].line !== null || flags[i].modifiers.some(label => label !== null))
-        .map(lineIdentity);
-    flaggedOfItems.set(items, { rules: highlightRules, lines });
-    return lines;
-}
+const flaggedLines = items => itemFlags(items, highlightRules).flagged;
 
 // Whether `order`'s ticket holds a flagged line the cook has not had.
 export function flagsUnseen(order) {

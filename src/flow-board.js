@@ -148,18 +148,38 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     if (frame.width !== width) {
         measureFrame(measure, width);
     }
+    // The room kept at the foot, whether orders wait or not, asked once each
+    // (asking places the recalled card there and reads its size): the last
+    // asked is the one that stays placed.
+    const rooms = new Map();
+    let placedFor = null;
+    const footRoomFor = pending => {
+        if (!rooms.has(pending)) {
+            rooms.set(pending, footRoom(lastColumn, pending));
+            placedFor = pending;
+        }
+        return rooms.get(pending);
+    };
     // A page packed as if none waited; if some do (before it or after), the
     // count they show may take room too.
     const packPage = start => {
-        const packed = pack(measure, width, height, columns, footRoom(lastColumn, start > 0), start);
-        return packed.started < orders.length - start
-            ? pack(measure, width, height, columns, footRoom(lastColumn, true), start) : packed;
+        let pending = start > 0;
+        let packed = pack(measure, width, height, columns, footRoomFor(pending), start);
+        if (!pending && packed.started < orders.length - start) {
+            pending = true;
+            packed = pack(measure, width, height, columns, footRoomFor(pending), start);
+        }
+        return { packed, pending };
     };
     let start = 0;
-    let packed = packPage(start);
-    while (follow >= start + packed.started && packed.started > 0 && start + packed.started < orders.length) {
-        start += packed.started;
-        packed = packPage(start);
+    let page = packPage(start);
+    while (follow >= start + page.packed.started && page.packed.started > 0 && start + page.packed.started < orders.length) {
+        start += page.packed.started;
+        page = packPage(start);
+    }
+    const { packed } = page;
+    if (placedFor !== page.pending) {
+        footRoom(lastColumn, page.pending);
     }
     measure.remove();
 

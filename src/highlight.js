@@ -4,7 +4,7 @@
 // ("Highlight", station-config.js), each { label, words } with its words
 // in lower case. No DOM.
 
-import { itemLines, lineModifiers } from './items.js';
+import { itemLines, lineIdentity, lineModifiers } from './items.js';
 
 const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
@@ -51,9 +51,10 @@ export function labelOf(text, rules) {
 const flagsOfItems = new WeakMap();
 
 // The labels of each line of itemLines(items): { lines: [{ line, modifiers:
-// [each modifier's] }], labels } where `line` is the item name's label or
-// null, and `labels` every label of the ticket once, in the rules' order
-// (empty when nothing matches).
+// [each modifier's] }], labels, flagged } where `line` is the item name's
+// label or null, `labels` every label of the ticket once, in the rules'
+// order (empty when nothing matches), and `flagged` the identities
+// (lineIdentity()) of the lines that carry a label.
 export function itemFlags(items, rules) {
     const known = items !== null && typeof items === 'object' ? flagsOfItems.get(items) : undefined;
     if (known !== undefined && known.rules === rules) {
@@ -64,7 +65,12 @@ export function itemFlags(items, rules) {
         modifiers: (lineModifiers(line) || []).map(text => labelOf(text, rules)),
     }));
     const found = new Set(lines.flatMap(flag => [flag.line, ...flag.modifiers]));
-    const flags = { lines, labels: [...new Set(rules.map(rule => rule.label))].filter(label => found.has(label)) };
+    const flags = {
+        lines,
+        labels: [...new Set(rules.map(rule => rule.label))].filter(label => found.has(label)),
+        flagged: itemLines(items).filter((line, i) => lines[i].line !== null || lines[i].modifiers.some(label => label !== null))
+            .map(lineIdentity),
+    };
     if (items !== null && typeof items === 'object') {
         flagsOfItems.set(items, { rules, flags });
     }
