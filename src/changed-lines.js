@@ -3,10 +3,12 @@
 // that nobody plates an order from the lines it had before. This module
 // alone holds, per order, its items as the cook last had them; a mark ends
 // once the cook has had the ticket (the caller says when), or when its
-// order leaves the station. No DOM.
+// order leaves the station. The host keeps a copy, so that a page started
+// again after a crash shows the marks as they were. No DOM.
 
 import { itemLines, lineIdentity as identity } from './items.js';
-import { forgetClosedOrders } from './records.js';
+import { forgetClosedOrders, isRecord } from './records.js';
+import { keptCopy } from './coalesced.js';
 
 function totals(lines) {
     const counts = new Map();
@@ -51,6 +53,24 @@ const hadItems = new Map();
 // had: a redraw reads them for every ticket on screen.
 const marksOfItems = new WeakMap();
 
+const hostCopy = keptCopy(() => [...hadItems].map(([order, items]) => ({ order, items })));
+
+// `keep` is given, after the changes of a task, each ticket's items as the
+// cook had them, as [{ order, items }].
+export const keepChangeMarksWith = hostCopy.keepWith;
+
+// The items the host kept for a page before this one; anything else in the
+// list is skipped. The server's next snapshot then ends the marks of orders
+// that have gone.
+export function adoptChangeMarks(kept) {
+    hadItems.clear();
+    for (const entry of Array.isArray(kept) ? kept : []) {
+        if (isRecord(entry) && entry.order !== undefined && isRecord(entry.items)) {
+            hadItems.set(entry.order, entry.items);
+        }
+    }
+}
+
 // An order on the display whose items were `previous` has new ones: the
 // lines that differ from those the cook last had are marked. Items changed
 // back as they were leave no mark.
@@ -58,11 +78,15 @@ export function noteItemsChange(order, previous) {
     if (previous === order.items) {
         return;
     }
-    const had = hadItems.has(order.orderId) ? hadItems.get(order.orderId) : previous;
+    const marked = hadItems.has(order.orderId);
+    const had = marked ? hadItems.get(order.orderId) : previous;
     if (lineChanges(itemLines(had), itemLines(order.items)) === null) {
         hadItems.delete(order.orderId);
     } else {
         hadItems.set(order.orderId, had);
+    }
+    if (marked !== hadItems.has(order.orderId)) {
+        hostCopy.changed();
     }
 }
 
@@ -82,11 +106,15 @@ export function changeMarks(order) {
 
 // The cook has had the ticket of `order`: its lines are as they now stand.
 export function endChangeMarks(order) {
-    hadItems.delete(order.orderId);
+    if (hadItems.delete(order.orderId)) {
+        hostCopy.changed();
+    }
 }
 
 // Marks of orders no longer among `orders` (served, or gone from the
 // station) end.
 export function pruneChangeMarks(orders) {
-    forgetClosedOrders(hadItems, orders);
+    if (forgetClosedOrders(hadItems, orders)) {
+        hostCopy.changed();
+    }
 }

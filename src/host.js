@@ -1,7 +1,8 @@
 // The host's commands, as the page calls them through the bridge that the
 // host injects: the file reader, the station service's report line, the
 // relay's target and its reason for a link's end, and the host's copies of
-// the pending serves and of the lines marked done. Owns the last report, so that a reason is said once.
+// the pending serves, the lines marked done and what the cook has had of
+// each ticket. Owns the last report, so that a reason is said once.
 
 const invoke = window.hostBridge.invoke;
 
@@ -52,3 +53,7 @@ function hostCopy(name, member, what) {
 // marked done, kept beside them.
 export const hostServes = hostCopy('serves', 'serves', 'Serves');
 export const hostDoneLines = hostCopy('done_lines', 'lines', 'Done lines');
+// What the cook has had of each ticket: its items, for the marks of the
+// lines changed since, and its flagged lines.
+export const hostHadItems = hostCopy('had_items', 'tickets', 'Items as had');
+export const hostFlagsSeen = hostCopy('flags_seen', 'tickets', 'Flags seen');

@@ -3,7 +3,7 @@
 // display state, the board, the operator's actions, the serve notices, the
 // figures). Each module says in its first lines what it owns.
 
-import { hostDoneLines, hostServes, readFile, reportStation } from './host.js';
+import { hostDoneLines, hostFlagsSeen, hostHadItems, hostServes, readFile, reportStation } from './host.js';
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
@@ -14,6 +14,8 @@ import { startClock } from './clock.js';
 import { startSounds } from './sounds.js';
 import { fitBoard } from './actions.js';
 import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
+import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
+import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
 
 // Reads the station configuration once, lays the board out for it, and
 // opens the link it names. A file that cannot be read or parsed leaves the
@@ -38,8 +40,10 @@ async function readStationConfig() {
         const [text] = await Promise.all([
             readFile(CONFIG_PATH),
             takeHostCopy(hostServes, adoptKeptServes, 'Kept serve notices'),
-            // The server's first snapshot then drops the lines of orders that have gone.
+            // The server's first snapshot then drops what is kept of orders that have gone.
             takeHostCopy(hostDoneLines, adoptDoneLines, 'Kept done lines'),
+            takeHostCopy(hostHadItems, adoptChangeMarks, 'Kept items as had'),
+            takeHostCopy(hostFlagsSeen, adoptFlagsSeen, 'Kept flags seen'),
         ]);
         config = JSON.parse(text);
     } catch (error) {
@@ -78,6 +82,8 @@ window.addEventListener('resize', fitBoard);
 listenToOperator();
 keepServesWith(hostServes.keep);
 keepDoneLinesWith(hostDoneLines.keep);
+keepChangeMarksWith(hostHadItems.keep);
+keepFlagsSeenWith(hostFlagsSeen.keep);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 connectStation();
 startClock();

@@ -87,15 +87,18 @@ export function markRecalled(order) {
 }
 
 // Drops from `byOrder` (a Map by order identity) every order that is no
-// longer among `orders`: served, or gone from the station.
+// longer among `orders`: served, or gone from the station. Whether any was.
 export function forgetClosedOrders(byOrder, orders) {
     if (byOrder.size === 0) {
-        return;
+        return false;
     }
     const open = new Set(orders.map(order => order.orderId));
+    let dropped = false;
     for (const id of byOrder.keys()) {
         if (!open.has(id)) {
             byOrder.delete(id);
+            dropped = true;
         }
     }
+    return dropped;
 }

@@ -36,7 +36,7 @@
 // a crash of the web process nor one of the display's main process loses a
 // serve: a new page takes the copy over at its start.
 
-import { coalesced } from './coalesced.js';
+import { keptCopy } from './coalesced.js';
 import { isRecord } from './records.js';
 
 // Exported for the tests; the page itself uses it only here.
@@ -48,17 +48,13 @@ const EARLIER_LINK = Object.freeze({});
 // The links whose first snapshot has come.
 const linksWithSnapshot = new WeakSet();
 
-let keeper = () => {};
+// The host is handed the list as it keeps it, once for many changes in one go.
+const hostCopy = keptCopy(() =>
+    pendingServes.map(serve => ({ text: serve.text, orderId: serve.orderId, sent: serve.sentOn !== null })));
+const keepPendingServes = hostCopy.changed;
 
 // `keep` is given the list as the host keeps it, after every change.
-export function keepServesWith(keep) {
-    keeper = keep;
-}
-
-// Hands the keeper the list as it stands, once for many changes in one go.
-const keepPendingServes = coalesced(() => {
-    keeper(pendingServes.map(serve => ({ text: serve.text, orderId: serve.orderId, sent: serve.sentOn !== null })));
-});
+export const keepServesWith = hostCopy.keepWith;
 
 // Serve's step that must never be lost: the notice goes out now on `link`, the link if it is
 // open (null if not), and is kept until settled in any case (the order has

@@ -24,9 +24,10 @@ void report(const KeptList& list, const std::string& path, const std::string& wh
 }
 
 // Writes `text` to a new file beside `path` that then takes its place,
-// flushed to the disk first: a crash or a power cut leaves one whole list.
-// The system's reason if that fails; the new file is then gone.
-std::string write_durably(const std::string& path, const std::string& text) {
+// flushed to the disk first when `durable`: a crash leaves one whole list,
+// and so does a power cut a durable one. The system's reason if that fails;
+// the new file is then gone.
+std::string write_whole(const std::string& path, const std::string& text, bool durable) {
   std::string temporary = path + ".XXXXXX";
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return g_strerror(errno);
@@ -39,23 +40,25 @@ std::string write_durably(const std::string& path, const std::string& text) {
     else if (errno != EINTR)
       failure = errno;
   }
-  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (failure == 0 && durable && fsync(fd) != 0) failure = errno;
   if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
   if (failure == 0) return {};
   unlink(temporary.c_str());
   return g_strerror(failure);
 }
 
-// Replaces the file at `path` with `entries`, or removes it for an empty list
-// unless `keep_empty`; the system's reason if that fails.
-std::string replace_file(const std::string& path, const nlohmann::json& entries, bool keep_empty) {
+// Replaces the file of `list` at `path` with `entries`, or removes it for an
+// empty list unless `keep_empty`; the system's reason if that fails.
+std::string replace_file(const KeptList& list, const std::string& path, const nlohmann::json& entries,
+                         bool keep_empty) {
   if (entries.empty() && !keep_empty) {
     if (g_remove(path.c_str()) != 0 && errno != ENOENT) return g_strerror(errno);
     return {};
   }
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) return g_strerror(errno);
-  return write_durably(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return write_whole(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                     list.durable);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ bool is_serve(const nlohmann::json& entry) {
   return entry.is_object() && text != entry.end() && text->is_string();
 }
 
-bool is_done_line(const nlohmann::json& entry) { return entry.is_object(); }
+bool is_object_entry(const nlohmann::json& entry) { return entry.is_object(); }
 
 bool is_kept_list(const KeptList& list, const nlohmann::json& value) {
   return value.is_array() && value.size() <= kMaxKeptEntries &&
@@ -115,7 +118,7 @@ nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   const bool moved = g_rename(path.c_str(), aside.c_str()) == 0;
   if (!entries.empty()) {
     // The good entries must outlive the next crash as well.
-    const std::string unwritten = replace_file(path, entries, false);
+    const std::string unwritten = replace_file(list, path, entries, false);
     problem += "; " + std::to_string(entries.size()) + " kept" +
                (unwritten.empty() ? "" : " in memory only (" + unwritten + ")");
   }
@@ -132,7 +135,7 @@ nlohmann::json KeptListStore::load() {
 }
 
 void KeptListStore::save(const nlohmann::json& entries) {
-  const std::string problem = replace_file(path_, entries, false);
+  const std::string problem = replace_file(list_, path_, entries, false);
   if (problem.empty()) {
     if (where_ != Where::kFile) {
       g_remove(fallback_.c_str());
@@ -143,7 +146,7 @@ void KeptListStore::save(const nlohmann::json& entries) {
   }
   // The fallback holds the list even when it is empty: the file that could
   // not be replaced holds an older one, which must not come back.
-  const std::string fallback_problem = replace_file(fallback_, entries, true);
+  const std::string fallback_problem = replace_file(list_, fallback_, entries, true);
   const Where now = fallback_problem.empty() ? Where::kFallback : Where::kMemory;
   if (now != where_)
     report(list_, path_, "cannot write it: " + problem +

@@ -1,7 +1,9 @@
 // Lists the page hands the host to keep on disk, so that they outlive a
 // crash of the display's main process too: the serve notices the server has
 // not yet been seen to take (a serve made while the server was away, or sent
-// on a link that died), and the item lines a cook has marked done.
+// on a link that died), the item lines a cook has marked done, and what the
+// cook has had of each ticket (its items, for the marks of lines changed
+// since; its flagged lines seen).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,19 +17,35 @@ inline constexpr size_t kMaxKeptEntries = 10000;
 // A serve notice: an object with a "text".
 bool is_serve(const nlohmann::json& entry);
 
-// A line marked done: an object.
-bool is_done_line(const nlohmann::json& entry);
+// A line marked done, or what the cook had of a ticket: an object.
+bool is_object_entry(const nlohmann::json& entry);
 
 // What a store keeps: what its entries are, as the reports name them, its
-// file's name, and the check that each entry must pass.
+// file's name, and the check that each entry must pass; the page's commands
+// for it (station.keep_<name> {"<member>": [...]} and station.kept_<name>);
+// and whether each list written is flushed to the disk before it takes the
+// old one's place. What a power cut may lose without harm (a mark shown
+// again, a banner flashing again) is not: it changes with every update of a
+// rush, and a flush can hold the main loop for tens of milliseconds on a
+// slow card.
 struct KeptList {
   const char* what;
   const char* file_name;
   bool (*valid_entry)(const nlohmann::json& entry);
+  const char* name;
+  const char* member;
+  bool durable;
 };
 
-inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve};
-inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_done_line};
+inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve, "serves", "serves", true};
+inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_object_entry,
+                                         "done_lines", "lines", true};
+inline constexpr KeptList kKeptHadItems{"items as had", "had-items.json", is_object_entry,
+                                        "had_items", "tickets", false};
+inline constexpr KeptList kKeptFlagsSeen{"flags seen", "flags-seen.json", is_object_entry,
+                                         "flags_seen", "tickets", false};
+inline constexpr const KeptList* kKeptLists[] = {&kKeptServes, &kKeptDoneLines, &kKeptHadItems,
+                                                 &kKeptFlagsSeen};
 
 // Whether `value` is a list of at most kMaxKeptEntries entries of `list`.
 bool is_kept_list(const KeptList& list, const nlohmann::json& value);

@@ -1,6 +1,7 @@
 #include "station_service.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "kept_list_file.h"
 #include "link_relay.h"
@@ -22,43 +23,42 @@ CommandAnswer report_station(const nlohmann::json& args) {
 
 StationService::StationService(const std::string& kept_folder, LinkRelay* relay)
     : relay_(relay) {
-  if (kept_folder.empty()) return;
-  const std::string fallback = fallback_kept_lists_folder();
-  for (auto [kept, list] : {std::pair{&serves_, &kKeptServes}, {&done_lines_, &kKeptDoneLines}}) {
-    kept->store.emplace(*list, kept_list_path(kept_folder, *list), kept_list_path(fallback, *list));
-    kept->entries = kept->store->load();
+  const std::string fallback = kept_folder.empty() ? std::string() : fallback_kept_lists_folder();
+  for (size_t i = 0; i < std::size(kKeptLists); ++i) {
+    const KeptList& list = *kKeptLists[i];
+    Kept& kept = kept_[i];
+    kept.list = &list;
+    if (kept_folder.empty()) continue;
+    kept.store.emplace(list, kept_list_path(kept_folder, list), kept_list_path(fallback, list));
+    kept.entries = kept.store->load();
   }
 }
 
 CommandRows StationService::commands() {
-  return {
+  CommandRows rows = {
       {"station.report", "station:default", report_station},
-      {"station.keep_serves", "station:default",
-       [this](const nlohmann::json& args) {
-         return keep(serves_, kKeptServes, "station.keep_serves", "serves", args);
-       }},
-      {"station.kept_serves", "station:default",
-       [this](const nlohmann::json&) -> CommandAnswer { return {true, serves_.entries}; }},
-      {"station.keep_done_lines", "station:default",
-       [this](const nlohmann::json& args) {
-         return keep(done_lines_, kKeptDoneLines, "station.keep_done_lines", "lines", args);
-       }},
-      {"station.kept_done_lines", "station:default",
-       [this](const nlohmann::json&) -> CommandAnswer { return {true, done_lines_.entries}; }},
       {"station.link_to", "station:default",
        [this](const nlohmann::json& args) { return link_to(args); }},
       {"station.link_end_reason", "station:default",
        [this](const nlohmann::json&) { return link_end_reason(); }},
   };
+  for (Kept& kept : kept_) {
+    rows.push_back({std::string("station.keep_") + kept.list->name, "station:default",
+                    [&kept](const nlohmann::json& args) { return keep(kept, args); }});
+    rows.push_back({std::string("station.kept_") + kept.list->name, "station:default",
+                    [&kept](const nlohmann::json&) -> CommandAnswer { return {true, kept.entries}; }});
+  }
+  return rows;
 }
 
-CommandAnswer StationService::keep(Kept& kept, const KeptList& list, const char* command,
-                                   const char* member, const nlohmann::json& args) {
-  const auto entries = args.is_object() ? args.find(member) : args.end();
-  const std::string needs = std::string(command) + " needs a list of " + member;
+CommandAnswer StationService::keep(Kept& kept, const nlohmann::json& args) {
+  const KeptList& list = *kept.list;
+  const std::string command = std::string("station.keep_") + list.name;
+  const auto entries = args.is_object() ? args.find(list.member) : args.end();
+  const std::string needs = command + " needs a list of " + list.member;
   if (!args.is_object() || entries == args.end() || !entries->is_array()) return failure(needs);
   if (entries->size() > kMaxKeptEntries)
-    return failure(std::string(command) + " keeps at most " + std::to_string(kMaxKeptEntries));
+    return failure(command + " keeps at most " + std::to_string(kMaxKeptEntries));
   if (!is_kept_list(list, *entries)) return failure(needs);
   if (*entries == kept.entries) return {true, nullptr};
   kept.entries = *entries;

@@ -5,6 +5,8 @@
 // link goes.
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,7 +36,11 @@ class StationService {
   //   list (at most kMaxKeptEntries) in place of the one kept before.
   // - station.kept_serves: the list kept last, or an empty one.
   // - station.keep_done_lines {"lines": [{...}, ...]} and
-  //   station.kept_done_lines: the same for the item lines marked done.
+  //   station.kept_done_lines: the same for the item lines marked done;
+  //   station.keep_had_items / kept_had_items {"tickets": [...]} for the
+  //   items of each ticket as the cook last had them, and
+  //   station.keep_flags_seen / kept_flags_seen {"tickets": [...]} for the
+  //   flagged lines the cook has had.
   // - station.link_to {"host": H, "port": P}: the production server the
   //   page links to, as the engine names it (the host of the link's URL);
   //   the only place the relay connects to.
@@ -46,17 +52,18 @@ class StationService {
   // A list the page keeps through the host: in memory, and on disk when
   // the service has a file for it.
   struct Kept {
+    const KeptList* list = nullptr;
     std::optional<KeptListStore> store;
     nlohmann::json entries = nlohmann::json::array();
   };
-  // Keeps the list in `args`' member `member`, which must pass `list`'s check.
-  static CommandAnswer keep(Kept& kept, const KeptList& list, const char* command,
-                            const char* member, const nlohmann::json& args);
+  // Keeps the list in `args`' member of the list's name, which must pass
+  // the list's check.
+  static CommandAnswer keep(Kept& kept, const nlohmann::json& args);
   CommandAnswer link_to(const nlohmann::json& args);
   CommandAnswer link_end_reason();
 
-  Kept serves_;
-  Kept done_lines_;
+  // One for each of kKeptLists, in its order.
+  std::array<Kept, std::size(kKeptLists)> kept_;
   LinkRelay* relay_;
 };
 

@@ -1,8 +1,11 @@
 // The built display against the built production-server simulator, as a
 // kitchen runs them: orders arrive, a real click serves one, and the display
 // comes back by itself when the server restarts.
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 
@@ -267,6 +270,45 @@ TEST_F(Kitchen, AChangedOrderShowsItsMarksUntilTheCookMovesOn) {
                white_in(s, kFirstCard) > 500;
       },
       5000));
+}
+
+constexpr Pixel kFlagYellow{255, 230, 0};
+
+// The rules of the installed station, read from the configuration it ships.
+std::string packaged_highlight_rules() {
+  std::ifstream file(KETTLEBAY_HOST_DIR "/../packaging/config.json");
+  const nlohmann::json config = nlohmann::json::parse(file);
+  return "\"Highlight\": " + config.at("Highlight").dump();
+}
+
+TEST_F(Kitchen, AnAllergyNoteStandsOutOnItsTicketAndItsBannerFlashesUntilTheCookMovesOn) {
+  write_config(server_host_, packaged_highlight_rules());
+  start_simulator(
+      R"({"at": 0, "order": {"number": 1, "hash": "f1", "items": {"Chicken Satay": [{"modifiers": ["ALLERGY: peanuts", "extra sauce"]}], "Fries": [{"modifiers": ["large"]}], "Lemonade": [{}]}}})"
+      "\n" +
+      order_line(0, 2, "f2", "Total"));
+  start_display();
+  // The note and its label in yellow and black; the banner in the header
+  // flashes, yellow, then black.
+  const auto note = [](cairo_surface_t* s) { return count_pixels(s, kFlagYellow, 20, 40, 480, 200); };
+  const auto banner = [](cairo_surface_t* s) { return count_pixels(s, kFlagYellow, 20, 0, 480, 40); };
+  ASSERT_TRUE(screen_shows([&](cairo_surface_t* s) { return online(s) && note(s) > 1500 && banner(s) > 600; },
+                           20000))
+      << "no flagged note on the board\n" << simulator_->output();
+  fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/flagged.png");
+  EXPECT_EQ(count_pixels(shot_.get(), kFlagYellow, 510, 0, 970, 200), 0) << "the plain order is flagged";
+  EXPECT_TRUE(screen_shows([&](cairo_surface_t* s) { return note(s) > 1500 && banner(s) < 400; }, 3000))
+      << "the unseen banner does not flash";
+  // The selection moves off the ticket: the cook has had it; the banner
+  // stays, no longer flashing.
+  x11_.press_chord(window_, {"Right"});
+  ASSERT_TRUE(screen_shows([&](cairo_surface_t* s) { return banner(s) > 600; }, 3000));
+  const auto seen = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(1500)) {
+    ASSERT_TRUE(screen_shows([](cairo_surface_t*) { return true; }, 1000));
+    EXPECT_GT(banner(shot_.get()), 600) << "the banner of a ticket the cook has had still flashes";
+  }
 }
 
 }  // namespace

@@ -123,6 +123,44 @@ TEST_P(Highlight, TheFullViewTheRecalledCardAndTheCountsShowTheLabels) {
             json::parse(R"([["ALLERGY", "no peanut"], ["VEGAN", "Vegan burger"]])"));
 }
 
+// What the cook has had outlives the web process: a page started again after
+// a crash shows the changed lines' marks and the unseen banners as the page
+// before it did, from the host's copies.
+TEST_P(Highlight, TheMarksAndTheUnseenBannersComeBackAfterTheWebProcessIsKilled) {
+  start(R"(, "MarkChanges": true)");
+  const json orders = json::array({order(1, kSatay), order(2, kSatay), order(3, kTea)});
+  snapshot(orders);
+  // The cook has had order 1; then order 1's fries and order 3 change.
+  eval("press('ArrowRight')");
+  json changed = orders;
+  changed[0]["items"]["Fries"] = {json::object()};
+  changed[2]["items"]["Cake"] = {json::object()};
+  for (const json& record : {changed[0], changed[2]})
+    serverSends(json{{"type", "order"}, {"orderId", record["orderNum"]}, {"orderHash", record["orderId"]},
+                     {"orderStatus", "Total"}, {"items", record["items"]}});
+  const std::string read = R"(
+    const marks = n => [...cardOf(n).querySelectorAll('.order-item-line')]
+        .map(l => [l.lastChild.textContent, [...l.classList].filter(c => c !== 'order-item-line' && c !== 'highlight').join(' ')]);
+    return [1, 2, 3].map(n => [flags(cardOf(n)).banner, marks(n)]))";
+  const json before = eval(read);
+  EXPECT_EQ(before, json::parse(R"([
+    [["VEGAN ALLERGY", false], [["1 Fries", "added"], ["1 Satay", ""], ["1 Vegan burger", ""], ["1 Fries", "removed"]]],
+    [["VEGAN ALLERGY", true], [["1 Fries", ""], ["1 Satay", ""], ["1 Vegan burger", ""]]],
+    [null, [["1 Cake", "added"], ["1 Tea", ""]]]])"));
+
+  restartLinked();
+  eval(kHelpers);
+  // The server's snapshot on the new link holds the orders as they now stand.
+  snapshot(changed);
+  EXPECT_EQ(eval(read), before);
+  // The new page's selection starts on order 1; the cook has had orders 1
+  // and 2 now: the kept copies follow.
+  eval("press('ArrowRight'); press('ArrowRight')");
+  EXPECT_EQ(eval("return Promise.all(['had_items', 'flags_seen'].map(list =>"
+                 " hostBridge.invoke('station.kept_' + list, {}).then(l => l.map(e => e.order).sort())))"),
+            json::parse(R"([["h3"], ["h1", "h2"]])"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, Highlight, ::testing::Values("grid", "flow"),
                          [](const auto& info) { return std::string(info.param); });
 

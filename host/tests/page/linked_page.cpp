@@ -8,6 +8,17 @@ void LinkedPage::startLinked(const std::string& clock_start, const std::string& 
                      (more_config.empty() ? "" : ", " + more_config) + "}");
   useControlledClock(clock_start);
   loadPage();
+  waitForLink();
+}
+
+void LinkedPage::restartLinked() {
+  const size_t links = server_.links().size();
+  restartWebProcess();
+  waitForLink();
+  ASSERT_TRUE(waitUntil([&] { return server_.links().size() > links; }));
+}
+
+void LinkedPage::waitForLink() {
   ASSERT_TRUE(waitForPage("socket && socket.readyState === WebSocket.OPEN"))
       << "the page's link did not open";
   ASSERT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));

@@ -17,6 +17,10 @@ class LinkedPage : public PageTest {
   void startLinked(const std::string& clock_start = kLocalNoon,
                    const std::string& more_config = "");
 
+  // Ends the web process as a crash does, loads the page again and waits
+  // until its link is open.
+  void restartLinked();
+
   // Sends `text` from the server and waits until the page has handled it.
   void serverSends(const std::string& text);
   void serverSends(const nlohmann::json& message) { serverSends(message.dump()); }
@@ -38,6 +42,9 @@ class LinkedPage : public PageTest {
   std::vector<std::string> received();
 
   WsTestServer server_;
+
+ private:
+  void waitForLink();
 };
 
 }  // namespace kettlebay::testing

@@ -139,6 +139,11 @@ void PageTest::loadPage() {
   eval(read_text(KETTLEBAY_TEST_JS_DIR "/helpers.js"));
 }
 
+void PageTest::restartWebProcess() {
+  webkit_web_view_terminate_web_process(view());
+  loadPage();
+}
+
 nlohmann::json PageTest::eval(const std::string& body) {
   const ScriptResult result = run_script(view(), body, 15000);
   if (result.timed_out) ADD_FAILURE() << "script did not finish: " << body;

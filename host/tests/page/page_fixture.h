@@ -83,6 +83,10 @@ class PageTest : public ::testing::Test {
   // press, tap, rect, inside, visible).
   void loadPage();
 
+  // Ends the page's web process as a crash does and loads the page again in
+  // a new one, as the display does: what the host keeps stays with it.
+  void restartWebProcess();
+
   // What the page logged, as [level, text] pairs; uncaught errors; and the
   // sounds it started, each {file, volume, from, state}.
   nlohmann::json consoleLines() { return eval("return __observed.console"); }
