@@ -1,7 +1,8 @@
 // The clock on screen and the one tick, at every turn of the wall-clock
 // second, that refreshes it, the footer and the cards' seconds together: the
 // view repaints once a second rather than once for each of them. The same
-// tick hears an order turn late, where the station wants a sound for it.
+// tick hears an order turn late, where the station wants a sound for it,
+// and tells the host that the page still answers.
 
 import { orders } from './display-state.js';
 import { lateAfterMs, lateSound } from './station-config.js';
@@ -11,6 +12,7 @@ import { updateFooter } from './footer.js';
 import { holdTickingSizes, showTickingText } from './ticking.js';
 import { lateWatch, soundGate } from './alerts.js';
 import { playLateSound } from './sounds.js';
+import { tellHostAlive } from './health.js';
 
 const turnedLate = lateWatch();
 const lateGate = soundGate();
@@ -18,6 +20,9 @@ const lateGate = soundGate();
 export function startClock() {
     updateSystemClock();
     holdTickingSizes();
+    // The host hears the page at once: one that stops in its first second
+    // is noticed as soon as one that stops later.
+    tellHostAlive();
     scheduleTick();
 }
 
@@ -30,6 +35,7 @@ function tickEverySecond() {
     if (lateSound && turnedLate(orders, lateAfterMs) && lateGate(Date.now())) {
         playLateSound();
     }
+    tellHostAlive();
     scheduleTick();
 }
 

@@ -29,6 +29,12 @@ export function linkTo(target) {
     return invoke('station.link_to', target).catch(() => {});
 }
 
+// The page's tick, with the station's state now and then (health.js). A
+// host that cannot take it has nothing to be told.
+export function tellAlive(args) {
+    invoke('station.alive', args).catch(() => {});
+}
+
 // The relay's reason for the end of the last link, or null if it has none.
 export function linkEndReason() {
     return invoke('station.link_end_reason', {}).then(reason => typeof reason === 'string' ? reason : null,

@@ -21,11 +21,18 @@ let handlers = null;            // { onOpen(link), onMessage(event, link) }
 let reconnectDelay = RECONNECT_FIRST_MS;
 let retryTimer = null;          // the next try of the link, while the station is offline
 let networkQuietTimer = null;   // runs a try once a change of the network has settled
+let lastMessageAt = null;       // when the last frame came from the server (performance.now()), if one has
 
 // The link open now, or the last one tried; a link that was replaced is
 // never the current one.
 export function currentLink() {
     return socket;
+}
+
+// When the server's last frame came, on the page's monotonic clock, or null
+// before the first.
+export function lastServerMessageAt() {
+    return lastMessageAt;
 }
 
 // The link, if it is open now; null otherwise.
@@ -83,6 +90,7 @@ function openLink(replacing = false) {
         // a server whose every frame the engine refuses is never linked, and
         // why stays one line however often it is tried.
         reportStation('linked to ' + linkUrl);
+        lastMessageAt = performance.now();
         handlers.onMessage(event, link);
     };
     link.onclose = event => {

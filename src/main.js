@@ -3,7 +3,7 @@
 // display state, the board, the operator's actions, the serve notices, the
 // figures). Each module says in its first lines what it owns.
 
-import { hostDoneLines, hostFlagsSeen, hostHadItems, hostServes, readFile, reportStation } from './host.js';
+import { hostDoneLines, hostFlagsSeen, hostHadItems, hostServes, readFile, reportStation, tellAlive } from './host.js';
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
@@ -16,6 +16,7 @@ import { fitBoard } from './actions.js';
 import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
+import { tellHostWith } from './health.js';
 
 // Reads the station configuration once, lays the board out for it, and
 // opens the link it names. A file that cannot be read or parsed leaves the
@@ -84,6 +85,7 @@ keepServesWith(hostServes.keep);
 keepDoneLinesWith(hostDoneLines.keep);
 keepChangeMarksWith(hostHadItems.keep);
 keepFlagsSeenWith(hostFlagsSeen.keep);
+tellHostWith(tellAlive);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 connectStation();
 startClock();

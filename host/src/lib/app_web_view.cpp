@@ -1,6 +1,7 @@
 #include "app_web_view.h"
 
 #include <string>
+#include <utility>
 
 #include "app_origin.h"
 #include "app_scheme.h"
@@ -28,7 +29,8 @@ void route_links_through(WebKitWebContext* context, const LinkRelay& relay) {
 }  // namespace
 
 WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
-                                   const std::string& kept_folder, LinkRelay* relay) {
+                                   const std::string& kept_folder, LinkRelay* relay,
+                                   PageAlive on_alive) {
   const WindowConfig& config = shell.window;
   keep_sounds_off_jack();
   // Ephemeral: the default context writes caches and an HSTS store under the
@@ -61,7 +63,7 @@ WebKitWebView* create_app_web_view(const ShellConfig& shell, OpenLink open_link,
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings", settings.get(),
       "website-policies", policies.get(), "user-content-manager", content.get(), nullptr));
   // The bridge comes first: the opener's link script calls through it.
-  if (!install_bridge(view, shell, open_link, kept_folder, relay)) {
+  if (!install_bridge(view, shell, open_link, kept_folder, relay, std::move(on_alive))) {
     adopt(view);  // sunk and dropped: nothing else holds it
     return nullptr;
   }

@@ -8,6 +8,7 @@
 
 #include "opener.h"
 #include "shell_config.h"
+#include "station_service.h"
 
 namespace kettlebay {
 
@@ -19,10 +20,12 @@ class LinkRelay;
 // run ahead of the page's own. The lists the page keeps through the host go
 // to files in `kept_folder` too (none: in memory only). The page's link goes
 // through `relay`, which must outlive the view (null: straight to the
-// server, without the check for one gone silent). Null when the bridge
+// server, without the check for one gone silent). The page's ticks go to
+// `on_alive`. Null when the bridge
 // cannot be made (the system gives no random numbers).
 WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link,
-                                   const std::string& kept_folder, LinkRelay* relay);
+                                   const std::string& kept_folder, LinkRelay* relay,
+                                   PageAlive on_alive = {});
 
 void load_start_page(WebKitWebView* view);
 

@@ -60,11 +60,11 @@ constexpr const char* kBridgeScript = R"((() => {
 
 struct Bridge {
   Bridge(WebKitWebView* view, const ShellConfig& config, std::string token,
-         const std::string& kept_folder, LinkRelay* relay, OpenLink open_link)
+         const std::string& kept_folder, LinkRelay* relay, OpenLink open_link, PageAlive on_alive)
       : view(view),
         config(config),
         token(std::move(token)),
-        station(kept_folder, relay) {
+        station(kept_folder, relay, std::move(on_alive)) {
     CommandRows services = opener_commands(open_link);
     for (CommandRow& row : station.commands()) services.push_back(std::move(row));
     table = command_table(config, std::move(services));
@@ -113,10 +113,11 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }  // namespace
 
 bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink open_link,
-                    const std::string& kept_folder, LinkRelay* relay) {
+                    const std::string& kept_folder, LinkRelay* relay, PageAlive on_alive) {
   std::optional<std::string> token = random_token(getrandom);
   if (!token) return false;
-  auto* bridge = new Bridge(view, config, *std::move(token), kept_folder, relay, open_link);
+  auto* bridge = new Bridge(view, config, *std::move(token), kept_folder, relay, open_link,
+                            std::move(on_alive));
   std::string script = kBridgeScript;
   script.replace(script.find(kTokenPlaceholder), kTokenPlaceholder.size(), bridge->token);
 

@@ -1,19 +1,17 @@
 #include "kept_list_file.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-#include "file_descriptor.h"
 #include "gobject_ptr.h"
 #include "page_json.h"
 #include "read_file.h"
 #include "report_line.h"
+#include "write_file.h"
 
 namespace kettlebay {
 namespace {
@@ -21,30 +19,6 @@ namespace {
 void report(const KeptList& list, const std::string& path, const std::string& what) {
   std::fprintf(stderr, "%s\n", report_line("kept " + std::string(list.what) + " " + path + ": " + what).c_str());
   std::fflush(stderr);
-}
-
-// Writes `text` to a new file beside `path` that then takes its place,
-// flushed to the disk first when `durable`: a crash leaves one whole list,
-// and so does a power cut a durable one. The system's reason if that fails;
-// the new file is then gone.
-std::string write_whole(const std::string& path, const std::string& text, bool durable) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return g_strerror(errno);
-  const FileDescriptor file(fd);
-  int failure = 0;
-  for (size_t written = 0; written < text.size() && failure == 0;) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n >= 0)
-      written += static_cast<size_t>(n);
-    else if (errno != EINTR)
-      failure = errno;
-  }
-  if (failure == 0 && durable && fsync(fd) != 0) failure = errno;
-  if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure == 0) return {};
-  unlink(temporary.c_str());
-  return g_strerror(failure);
 }
 
 // Replaces the file of `list` at `path` with `entries`, or removes it for an
@@ -57,8 +31,9 @@ std::string replace_file(const KeptList& list, const std::string& path, const nl
   }
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) return g_strerror(errno);
-  return write_whole(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                     list.durable);
+  // Readable by its owner only: the serves are the station's business.
+  return write_whole_file(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0600,
+                          list.durable);
 }
 
 }  // namespace

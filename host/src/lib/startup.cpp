@@ -16,11 +16,13 @@
 #include "main_window.h"
 #include "network_watch.h"
 #include "opener.h"
+#include "page_keeper.h"
 #include "page_scale.h"
-#include "restart_budget.h"
+#include "service_notify.h"
 #include "shell_config.h"
 #include "single_display.h"
 #include "developer_tools.h"
+#include "station_metrics.h"
 #include "station_screen.h"
 
 namespace kettlebay {
@@ -39,8 +41,7 @@ int run_failed(const char* description) {
 
 struct Running {
   GtkWidget* window = nullptr;
-  const char* failure = nullptr;
-  std::vector<int64_t> restarts;  // monotonic milliseconds of the page's restarts
+  std::string failure;  // why the display ends, when it fails
 };
 
 gboolean on_stop_signal(gpointer running_ptr) {
@@ -48,24 +49,6 @@ gboolean on_stop_signal(gpointer running_ptr) {
   // A kiosk is stopped by a signal; that ends the display as a close does.
   if (running->window) gtk_widget_destroy(running->window);
   return G_SOURCE_CONTINUE;
-}
-
-// The page starts again in a fresh web process inside the same window: the
-// board comes back from the server's next snapshot, and the serve notices
-// that were waiting for a link are still with the host.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer running_ptr) {
-  auto* running = static_cast<Running*>(running_ptr);
-  const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                         ? "the web process exceeded its memory limit"
-                         : "the web process ended unexpectedly";
-  if (!may_restart_page(running->restarts, g_get_monotonic_time() / 1000)) {
-    running->failure = what;
-    gtk_main_quit();
-    return;
-  }
-  std::fprintf(stderr, "kettlebay: %s; starting the page again\n", what);
-  load_start_page(view);
 }
 
 void on_window_destroyed(GtkWidget*, gpointer running_ptr) {
@@ -108,23 +91,55 @@ int run() {
   if (!relay)
     std::fprintf(stderr, "kettlebay: no link relay (%s); a silent server will not be noticed\n",
                  relay_error.c_str());
-  WebKitWebView* view =
-      create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get());
+  // The page's tick says it still answers; its first says the board is up.
+  // Every fifth carries the station's state, for the health file.
+  ServiceNotifier service;
+  std::unique_ptr<PageKeeper> keeper;
+  nlohmann::json page_state;
+  int64_t page_state_at = 0;
+  WebKitWebView* view = create_app_web_view(
+      config, open_with_default_handler, kept_lists_folder(), relay.get(), [&](const nlohmann::json& state) {
+        if (keeper) keeper->heard();
+        service.ready();
+        if (state.is_object()) {
+          page_state = state;
+          page_state_at = g_get_monotonic_time();
+        }
+      });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &running);
+  // The page starts again in a fresh web process inside the same window
+  // when its process dies or stops answering: the board comes back from the
+  // server's next snapshot, and what the host keeps for it is still there.
+  keeper = std::make_unique<PageKeeper>(view, [&](const std::string& why) {
+    running.failure = why;
+    gtk_main_quit();
+  });
+  const MetricsSettings metrics_settings = read_metrics_settings(kStationConfigPath);
+  std::unique_ptr<MetricsWriter> metrics;
+  if (!metrics_settings.path.empty())
+    metrics = std::make_unique<MetricsWriter>(metrics_settings.path, [&] {
+      return StationHealth{std::string(config.version),
+                           metrics_settings.station,
+                           page_state,
+                           (g_get_monotonic_time() - page_state_at) / 1e6,
+                           keeper->restarts(),
+                           keeper->hangs(),
+                           g_get_real_time() / 1e6};
+    });
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
-  load_start_page(view);
+  keeper->start();
   forward_network_changes(view);
 
   gtk_main();
+  service.stopping();
   g_source_remove(term);
   g_source_remove(intr);
   if (running.window) gtk_widget_destroy(running.window);
-  return running.failure ? run_failed(running.failure) : 0;
+  return running.failure.empty() ? 0 : run_failed(running.failure.c_str());
 }
 
 }  // namespace kettlebay

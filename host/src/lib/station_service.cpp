@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "kept_list_file.h"
 #include "link_relay.h"
@@ -21,8 +22,8 @@ CommandAnswer report_station(const nlohmann::json& args) {
 
 }  // namespace
 
-StationService::StationService(const std::string& kept_folder, LinkRelay* relay)
-    : relay_(relay) {
+StationService::StationService(const std::string& kept_folder, LinkRelay* relay, PageAlive on_alive)
+    : relay_(relay), on_alive_(std::move(on_alive)) {
   const std::string fallback = kept_folder.empty() ? std::string() : fallback_kept_lists_folder();
   for (size_t i = 0; i < std::size(kKeptLists); ++i) {
     const KeptList& list = *kKeptLists[i];
@@ -41,6 +42,13 @@ CommandRows StationService::commands() {
        [this](const nlohmann::json& args) { return link_to(args); }},
       {"station.link_end_reason", "station:default",
        [this](const nlohmann::json&) { return link_end_reason(); }},
+      {"station.alive", "station:default",
+       [this](const nlohmann::json& args) -> CommandAnswer {
+         if (!args.is_object()) return failure("station.alive needs an object");
+         const auto state = args.find("state");
+         if (on_alive_) on_alive_(state != args.end() && state->is_object() ? *state : nlohmann::json());
+         return {true, nullptr};
+       }},
   };
   for (Kept& kept : kept_) {
     rows.push_back({std::string("station.keep_") + kept.list->name, "station:default",

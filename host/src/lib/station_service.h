@@ -7,6 +7,7 @@
 
 #include <array>
 #include <iterator>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,13 +19,17 @@ namespace kettlebay {
 
 class LinkRelay;
 
+// What the host does with the page's tick (station.alive): `state` is the
+// station's state as the page knows it, or null on a tick that carries none.
+using PageAlive = std::function<void(const nlohmann::json& state)>;
+
 class StationService {
  public:
   // The lists are kept in files of `kept_folder` too (none: in memory
   // only), or in the fallback folder while they cannot be written there, and
   // those found there are the first kept. `relay` carries the page's link
-  // (null: there is none).
-  StationService(const std::string& kept_folder, LinkRelay* relay);
+  // (null: there is none). The page's ticks go to `on_alive` (none: nowhere).
+  StationService(const std::string& kept_folder, LinkRelay* relay, PageAlive on_alive = {});
   StationService(const StationService&) = delete;
   StationService& operator=(const StationService&) = delete;
 
@@ -46,6 +51,7 @@ class StationService {
   //   the only place the relay connects to.
   // - station.link_end_reason: why the server's side of the last link
   //   failed, as the relay saw it, or null.
+  // - station.alive {} or {"state": {...}}: the page's tick, once a second.
   CommandRows commands();
 
  private:
@@ -65,6 +71,7 @@ class StationService {
   // One for each of kKeptLists, in its order.
   std::array<Kept, std::size(kKeptLists)> kept_;
   LinkRelay* relay_;
+  PageAlive on_alive_;
 };
 
 }  // namespace kettlebay

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "eventually.h"
+#include "screen.h"
 #include "kitchen.h"
 #include "printed_lines.h"
 #include "test_paths.h"
@@ -193,6 +194,59 @@ INSTANTIATE_TEST_SUITE_P(Station, KeptServes, ::testing::Values(false, true),
 
 // A busy day's serves on one link that never drops: once the link has
 // stayed up half a minute past them, they are settled and no longer kept.
+// The clock's pixels, bottom left.
+std::vector<Pixel> clock_pixels(cairo_surface_t* shot) {
+  std::vector<Pixel> pixels;
+  for (int y = 730; y < 760; ++y)
+    for (int x = 8; x < 102; ++x) pixels.push_back(pixel_at(shot, x, y));
+  return pixels;
+}
+
+// Whether the process `pid` has gone (a zombie counts as gone).
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string skip, state;
+  return !(stat >> skip >> skip >> state) || state == "Z";
+}
+
+// A web process stopped, as a page stuck on a lock or a stopped process
+// leaves it: the screen looks alive and is not. The display ends it and
+// starts the page again; a serve made just before is taken once.
+TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
+  std::string orders;
+  for (int n = 1; n <= 5; ++n) orders += order_line(0, n, "s" + std::to_string(n), "Total");
+  start_simulator(orders);
+  start_display();
+  ASSERT_TRUE(board_with_cards(20000));
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+
+  click_serve(x11_, window_, shot_.get());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(web, SIGSTOP);
+  const auto stopped = Clock::now();
+  // The screen still shows the frozen page; then the stopped process ends,
+  // and a new page shows the board with a clock that ticks: it changes
+  // twice, each time on a board that is up.
+  ASSERT_TRUE(eventually([&] { return process_gone(web); }, 10000)) << display_->output();
+  const auto board_up = [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; };
+  std::vector<Pixel> clock;
+  for (int change = 0; change < 3; ++change) {
+    ASSERT_TRUE(screen_shows([&](cairo_surface_t* s) { return board_up(s) && clock_pixels(s) != clock; },
+                             change == 0 ? 10000 : 2500))
+        << "no board with a ticking clock";
+    clock = clock_pixels(shot_.get());
+  }
+  const double back = seconds_since(stopped);
+  std::printf("stopped web process: board back, its clock ticking twice, after %.2f s\n", back);
+  EXPECT_LT(back, 10);
+  EXPECT_GT(white_in(shot_.get(), kSecondCard), 500);
+  EXPECT_NE(display_->output().find("kettlebay: the page stopped answering for 5 s; starting it again"),
+            std::string::npos)
+      << display_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("s1")), 1) << simulator_->output();
+}
+
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
   constexpr int kServes = 1000;
   std::string orders;

@@ -1,0 +1,81 @@
+#include "page_keeper.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "app_web_view.h"
+#include "restart_budget.h"
+
+namespace kettlebay {
+namespace {
+
+int64_t now_ms() { return g_get_monotonic_time() / 1000; }
+
+gboolean dispatch_silence(GSource* source, GSourceFunc callback, gpointer data) {
+  g_source_set_ready_time(source, -1);
+  return callback(data);
+}
+
+GSourceFuncs silence_funcs = {nullptr, nullptr, dispatch_silence, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+PageKeeper::PageKeeper(WebKitWebView* view, std::function<void(const std::string&)> give_up)
+    : view_(retain(view)), give_up_(std::move(give_up)) {
+  terminated_handler_ = g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+  // One source for the whole life of the page, its deadline moved by each
+  // tick: a page that answers costs no wake-up of its own here.
+  silence_.reset(g_source_new(&silence_funcs, sizeof(GSource)));
+  g_source_set_callback(silence_.get(), on_silent, this, nullptr);
+  g_source_set_ready_time(silence_.get(), -1);
+  g_source_attach(silence_.get(), nullptr);
+}
+
+PageKeeper::~PageKeeper() { g_signal_handler_disconnect(view_.get(), terminated_handler_); }
+
+void PageKeeper::start() {
+  load_start_page(view_.get());
+  expect_within(kPageStartGraceMs);
+}
+
+void PageKeeper::heard() { expect_within(kPageSilentMs); }
+
+void PageKeeper::expect_within(int64_t ms) {
+  g_source_set_ready_time(silence_.get(), g_get_monotonic_time() + ms * 1000);
+}
+
+void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer keeper) {
+  // A process the keeper ended itself is being replaced already.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  static_cast<PageKeeper*>(keeper)->start_again(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                    ? "the web process exceeded its memory limit"
+                                                    : "the web process ended unexpectedly",
+                                                "starting the page again");
+}
+
+gboolean PageKeeper::on_silent(gpointer keeper_ptr) {
+  auto* keeper = static_cast<PageKeeper*>(keeper_ptr);
+  keeper->hangs_ += 1;
+  // A process that no longer answers is ended first: stopped or spinning,
+  // it would hold its memory, and its link to the server, for ever.
+  webkit_web_view_terminate_web_process(keeper->view_.get());
+  keeper->start_again("the page stopped answering for " + std::to_string(kPageSilentMs / 1000) + " s",
+                      "starting it again");
+  return G_SOURCE_CONTINUE;
+}
+
+void PageKeeper::start_again(const std::string& what, const char* again) {
+  if (!may_restart_page(budget_, now_ms())) {
+    g_source_set_ready_time(silence_.get(), -1);
+    give_up_(what);
+    return;
+  }
+  std::fprintf(stderr, "kettlebay: %s; %s\n", what.c_str(), again);
+  std::fflush(stderr);
+  restarts_total_ += 1;
+  start();
+}
+
+}  // namespace kettlebay

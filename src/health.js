@@ -1,0 +1,44 @@
+// What the host hears of the page. The clock's tick, once a second, tells it
+// that the page still answers: a page that stops answering (its script in an
+// endless loop, its process stopped or stuck on a lock) is started again by
+// the host. Every fifth tick also carries the station's state as only the
+// page knows it, for the station's health file. Owns nothing but when the
+// state last went. No DOM.
+
+import { orders } from './display-state.js';
+import { lateAfterMs } from './station-config.js';
+import { lastServerMessageAt, openLinkNow } from './link.js';
+import { pendingServes } from './serve-notices.js';
+import { orderElapsedNow } from './records.js';
+
+const STATE_EVERY_TICKS = 5;
+
+let ticks = 0;
+let tell = () => {};
+
+// Where each tick goes: the host's station.alive.
+export function tellHostWith(send) {
+    tell = send;
+}
+
+// The station's state now: the footer's light, seconds since the server's
+// last frame (null before the first), the open orders, those past the
+// station's late time, and the serves the server has not yet been seen to
+// take.
+export function stationState() {
+    const last = lastServerMessageAt();
+    return {
+        linkOpen: openLinkNow() !== null,
+        messageAgeSeconds: last === null ? null : Math.max(0, (performance.now() - last) / 1000),
+        activeOrders: orders.length,
+        lateOrders: orders.filter(order => orderElapsedNow(order) >= lateAfterMs).length,
+        pendingServes: pendingServes.length,
+    };
+}
+
+// The tick has run: the host hears it, with the state every fifth time (the
+// first included, so that a page started again is counted at once).
+export function tellHostAlive() {
+    tell(ticks % STATE_EVERY_TICKS === 0 ? { state: stationState() } : {});
+    ticks += 1;
+}
