@@ -25,8 +25,10 @@ class PageKeeper {
  public:
   // Watches `view`, holding a reference to it; `give_up(why)` runs when
   // the budget is spent (why names the last failure, as "the web process
-  // ended unexpectedly").
-  PageKeeper(WebKitWebView* view, std::function<void(const std::string& why)> give_up);
+  // ended unexpectedly"). A page not heard from for `silent_ms` has stopped
+  // answering.
+  PageKeeper(WebKitWebView* view, std::function<void(const std::string& why)> give_up,
+             int64_t silent_ms = kPageSilentMs);
   ~PageKeeper();
   PageKeeper(const PageKeeper&) = delete;
   PageKeeper& operator=(const PageKeeper&) = delete;
@@ -52,6 +54,7 @@ class PageKeeper {
 
   GObjectPtr<WebKitWebView> view_;
   std::function<void(const std::string&)> give_up_;
+  int64_t silent_ms_;
   gulong terminated_handler_ = 0;
   AttachedSourcePtr silence_;
   std::vector<int64_t> budget_;  // monotonic milliseconds of the restarts of the last minute

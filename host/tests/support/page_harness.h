@@ -14,6 +14,7 @@
 #include "link_relay.h"
 #include "opener.h"
 #include "shell_config.h"
+#include "station_service.h"
 
 namespace kettlebay::testing {
 
@@ -54,10 +55,11 @@ class StationFolder {
 // The web view built by the host library exactly as the display builds it,
 // shown in a window of the display's size; not yet loaded. The lists the
 // page keeps stay in memory (a test's page never finds another's), or go to
-// `kept_folder` on disk, as the display keeps them, when one is given.
+// `kept_folder` on disk, as the display keeps them, when one is given. The
+// page's ticks go to `on_alive`.
 class PageWindow {
  public:
-  explicit PageWindow(OpenLink open_link, const std::string& kept_folder = {});
+  explicit PageWindow(OpenLink open_link, const std::string& kept_folder = {}, PageAlive on_alive = {});
   ~PageWindow();
   PageWindow(const PageWindow&) = delete;
   PageWindow& operator=(const PageWindow&) = delete;
