@@ -74,6 +74,11 @@ unit=/usr/lib/systemd/user/kettlebay.service
 folder=$(sed -n 's/^WorkingDirectory=//p' $unit)
 command=$(sed -n 's/^ExecStart=//p' $unit)
 grep -qx "Restart=on-failure" $unit || fail "the unit does not restart on failure"
+# The display tells systemd it is ready and alive; systemd takes the unit.
+for line in Type=notify NotifyAccess=all WatchdogSec=20; do
+  grep -qx "$line" $unit || fail "the unit lacks $line"
+done
+systemd-analyze verify $unit || fail "systemd-analyze does not take the unit"
 [ "$command" = /usr/bin/kettlebay-station ] || fail "the unit runs $command, not the supervision"
 for entry in /usr/share/applications/org.kettlebay.Display.desktop \
              /etc/xdg/autostart/org.kettlebay.Display.desktop; do

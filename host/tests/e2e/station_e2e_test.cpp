@@ -1,20 +1,26 @@
 // A station living for weeks: processes that crash, a copy started twice, a
 // configuration that cannot be used. The built display and simulator, and the
 // supervision script as installed.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "eventually.h"
-#include "screen.h"
 #include "kitchen.h"
+#include "screen.h"
 #include "printed_lines.h"
 #include "test_paths.h"
 
@@ -245,6 +251,102 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
             std::string::npos)
       << display_->output();
   EXPECT_EQ(count_of(simulator_->output(), printed::serve("s1")), 1) << simulator_->output();
+}
+
+// A datagram socket where a service manager hears its services
+// (NOTIFY_SOCKET): each message with when it came.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const timeval wait{0, 100000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    reader_ = std::thread([this] {
+      char text[4096];
+      while (!done_) {
+        const ssize_t n = recv(fd_, text, sizeof text, 0);
+        if (n <= 0) continue;
+        const std::lock_guard<std::mutex> hold(lock_);
+        messages_.push_back({Clock::now(), std::string(text, static_cast<size_t>(n))});
+      }
+    });
+  }
+  ~NotifySocket() {
+    done_ = true;
+    reader_.join();
+    close(fd_);
+    fs::remove(path_);
+  }
+  struct Message {
+    Clock::time_point at;
+    std::string text;
+  };
+  std::vector<Message> messages() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return messages_;
+  }
+  // When `text` first came, if it has.
+  std::optional<Clock::time_point> first(const std::string& text) {
+    for (const Message& message : messages())
+      if (message.text == text) return message.at;
+    return std::nullopt;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::atomic<bool> done_{false};
+  std::thread reader_;
+  std::mutex lock_;
+  std::vector<Message> messages_;
+};
+
+// Under systemd: ready once the board is up, alive from the main loop at
+// half the watchdog's interval, also while a frozen page is started again,
+// and stopping on close.
+TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
+  NotifySocket notify(station_ + "/notify.sock");
+  // The display is the child of the service's main process, here the test.
+  display_launcher_ = {"/usr/bin/env", "NOTIFY_SOCKET=" + station_ + "/notify.sock", "WATCHDOG_USEC=2000000",
+                       "WATCHDOG_PID=" + std::to_string(getpid())};
+  start_simulator(order_line(0, 1, "n1", "Total") + order_line(0, 2, "n2", "Total"));
+  start_display();
+  ASSERT_TRUE(eventually([&] { return notify.first("READY=1").has_value(); }, 20000));
+  EXPECT_TRUE(board_with_cards(2000)) << "ready before the board";
+
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  kill(web, SIGSTOP);
+  ASSERT_TRUE(eventually(
+      [&] { return display_->output().find("the page stopped answering") != std::string::npos; }, 10000));
+  ASSERT_TRUE(board_with_cards(10000));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  display_->signal(SIGTERM);
+  ASSERT_EQ(display_->wait_exit(10000), std::optional<int>(0));
+  ASSERT_TRUE(eventually([&] { return notify.first("STOPPING=1").has_value(); }, 2000));
+
+  // Every message the display sent, and the longest wait between two of its
+  // WATCHDOG=1 from READY=1 to STOPPING=1.
+  const Clock::time_point ready = *notify.first("READY=1"), stopping = *notify.first("STOPPING=1");
+  Clock::time_point last = ready;
+  double longest = 0;
+  int pings = 0;
+  for (const auto& message : notify.messages()) {
+    EXPECT_TRUE(message.text == "READY=1" || message.text == "WATCHDOG=1" || message.text == "STOPPING=1")
+        << message.text;
+    if (message.text != "WATCHDOG=1" || message.at < ready || message.at > stopping) continue;
+    longest = std::max(longest, std::chrono::duration<double>(message.at - last).count());
+    last = message.at;
+    ++pings;
+  }
+  std::printf("watchdog: %d pings over %.1f s, the longest gap %.3f s (asked: 1 s)\n", pings,
+              std::chrono::duration<double>(stopping - ready).count(), longest);
+  EXPECT_LT(longest, 1.5);
+  EXPECT_LT(std::chrono::duration<double>(stopping - last).count(), 1.5);
 }
 
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
