@@ -16,7 +16,6 @@
 #include "test_paths.h"
 
 namespace kettlebay::testing {
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -31,8 +30,6 @@ int free_port() {
   close(fd);
   return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 void Kitchen::SetUp() {
   ASSERT_TRUE(x11_.display()) << "no X display";

@@ -74,6 +74,8 @@ class Kitchen : public ::testing::Test {
 std::string order_line(int at, int number, const std::string& hash, const std::string& status,
                        int age = 0);
 int count_of(const std::string& text, const std::string& part);
+// A TCP port on 127.0.0.1 that nothing listens on now.
+int free_port();
 // Clicks the first grey button of the bar, Serve, in its middle.
 void click_serve(X11& x11, Window window, cairo_surface_t* shot);
 

@@ -1,0 +1,145 @@
+// The station's health file as a restaurant's monitoring reads it: written
+// by the built display beside the simulator, and scraped through Debian's
+// node exporter with its textfile collector, on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "eventually.h"
+#include "kitchen.h"
+#include "process.h"
+
+namespace kettlebay::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const std::string& path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The body of http://127.0.0.1:`port``path`, or empty.
+std::string http_get(int port, const std::string& path) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buffer[65536];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  const size_t body = answer.find("\r\n\r\n");
+  return body == std::string::npos ? std::string() : answer.substr(body + 4);
+}
+
+// The sample lines of `text` whose metric starts with `prefix`, in order.
+std::vector<std::string> samples(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// A sample's value in `text`, as written, or empty.
+std::string value_of(const std::string& text, const std::string& metric) {
+  for (const std::string& line : samples(text, metric + " ")) return line.substr(metric.size() + 1);
+  return {};
+}
+
+class Health : public Kitchen {
+ protected:
+  void SetUp() override {
+    Kitchen::SetUp();
+    textfiles_ = station_ + "/node-exporter";
+    fs::create_directories(textfiles_);
+    file_ = textfiles_ + "/kettlebay.prom";
+    write_config(server_host_, "\"MetricsFile\": \"" + file_ + "\"");
+  }
+  // Waits until the file's `metric` reads `value`; false after `timeout_ms`.
+  bool file_says(const std::string& metric, const std::string& value, int timeout_ms) {
+    return eventually([&] { return value_of(read_all(file_), metric) == value; }, timeout_ms);
+  }
+  std::string textfiles_;
+  std::string file_;
+};
+
+TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt) {
+  std::string orders;
+  for (int n = 1; n <= 4; ++n) orders += order_line(0, n, "p" + std::to_string(n), "Total");
+  start_simulator(orders);
+  start_display();
+  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000));
+  // Written every 10 s, from what the page told in the last 5.
+  ASSERT_TRUE(file_says("kettlebay_active_orders", "4", 20000)) << read_all(file_);
+  const std::string first = read_all(file_);
+  EXPECT_EQ(value_of(first, "kettlebay_link_open"), "1");
+  EXPECT_EQ(value_of(first, "kettlebay_pending_serves"), "0");
+  EXPECT_EQ(value_of(first, "kettlebay_page_restarts_total"), "0");
+  EXPECT_EQ(samples(first, "kettlebay_info"), std::vector<std::string>{R"(kettlebay_info{version="0.1.0",station="1"} 1)"});
+  const double age = std::stod(value_of(first, "kettlebay_server_message_age_seconds"));
+  EXPECT_GE(age, 0);
+  EXPECT_LT(age, 20);
+
+  // The node exporter reads the folder as a restaurant's IT would point it.
+  const int port = free_port();
+  Process exporter({"/usr/bin/prometheus-node-exporter", "--collector.disable-defaults", "--collector.textfile",
+                    "--collector.textfile.directory=" + textfiles_, "--web.listen-address=127.0.0.1:" + std::to_string(port)},
+                   station_);
+  std::string scraped;
+  ASSERT_TRUE(eventually(
+      [&] {
+        scraped = http_get(port, "/metrics");
+        return !samples(scraped, "kettlebay_").empty();
+      },
+      10000))
+      << exporter.output();
+  EXPECT_EQ(value_of(scraped, "node_textfile_scrape_error"), "0") << scraped;
+  for (const char* metric : {"kettlebay_link_open", "kettlebay_active_orders", "kettlebay_late_orders",
+                             "kettlebay_pending_serves", "kettlebay_page_restarts_total",
+                             "kettlebay_page_unresponsive_total"})
+    EXPECT_EQ(value_of(scraped, metric), value_of(read_all(file_), metric)) << metric;
+  std::printf("scraped through the node exporter:\n");
+  for (const std::string& line : samples(scraped, "kettlebay_")) std::printf("  %s\n", line.c_str());
+
+  // A frozen page, started again: both counters.
+  const pid_t web = [&] {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pid, comm, state;
+      pid_t parent = 0;
+      if (stat >> pid >> comm >> state >> parent && parent == display_->pid() && comm == "(WebKitWebProces)")
+        return std::stoi(pid);
+    }
+    return -1;
+  }();
+  ASSERT_GT(web, 0);
+  kill(web, SIGSTOP);
+  EXPECT_TRUE(file_says("kettlebay_page_unresponsive_total", "1", 25000)) << read_all(file_);
+  EXPECT_EQ(value_of(read_all(file_), "kettlebay_page_restarts_total"), "1");
+  // Back with the board.
+  EXPECT_TRUE(file_says("kettlebay_active_orders", "4", 25000)) << read_all(file_);
+
+  // The server goes: the link is down in the file too.
+  simulator_->signal(SIGKILL);
+  EXPECT_TRUE(file_says("kettlebay_link_open", "0", 25000)) << read_all(file_);
+}
+
+}  // namespace
+}  // namespace kettlebay::testing
