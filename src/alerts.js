@@ -7,6 +7,9 @@ import { orderElapsedNow } from './records.js';
 // A burst of new orders (a party entered at once, the queue after a
 // reconnect) or of orders turning late together is one sound, not a din.
 export const SOUND_GAP_MS = 2000;
+// An ageing backlog turns late an order at a time: once in 15 s tells the
+// cook without sounding through the whole rush.
+export const LATE_SOUND_GAP_MS = 15000;
 
 // Whether an update that made `change` ('first' for a first order on an
 // empty board, 'added' for a new order on a busy one) chimes, by the

@@ -10,12 +10,12 @@ import { render } from './board.js';
 import { refreshCards } from './cards.js';
 import { updateFooter } from './footer.js';
 import { holdTickingSizes, showTickingText } from './ticking.js';
-import { lateWatch, soundGate } from './alerts.js';
+import { LATE_SOUND_GAP_MS, lateWatch, soundGate } from './alerts.js';
 import { playLateSound } from './sounds.js';
 import { tellHostAlive } from './health.js';
 
 const turnedLate = lateWatch();
-const lateGate = soundGate();
+const lateGate = soundGate(LATE_SOUND_GAP_MS);
 
 export function startClock() {
     updateSystemClock();

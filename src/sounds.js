@@ -1,53 +1,78 @@
 // The page's sounds: the chime of a new order, the sound of an order turned
-// late, and the refusal sound, whose one player this module keeps.
+// late, and the refusal sound. They play through one audio context, each
+// from a buffer decoded when the page starts: a sound is a buffer played
+// from its start, never a media pipeline of its own, and the first after a
+// start comes as quickly as any other. (A media element per sound took the
+// engine a pipeline each, and one reused stalled for seconds at its first
+// play and now and then ended at once without a sound.) This module keeps
+// the context and the buffers.
 
 import { DEFAULT_VOLUME, volume } from './station-config.js';
 
-// The engine cannot play media from the app's own scheme, so each sound is
-// fetched once and played from a blob URL. Maps file name → Promise of URL.
-const soundUrls = new Map();
+// The context runs from the page's start, and after each sound, for a
+// minute: a sound in a busy kitchen comes at once (about 0.11 s from a key
+// to the speaker, measured), where one after a context at rest takes 0.06 s
+// more. An idle page keeps no audio running: running, it costs the web
+// process about 2.5 % of a core.
+const IDLE_AFTER_MS = 60000;
 
-// Exported for the tests; the page itself uses it only here.
-export let refusalPlayer = null;
+let context = null;
+const buffers = new Map();   // file -> Promise of its AudioBuffer
+let playing = 0;
+let idleTimer = null;
 
-function soundUrl(file) {
-    if (!soundUrls.has(file)) {
-        soundUrls.set(file, fetch(file).then(response => response.blob()).then(blob => URL.createObjectURL(blob)));
-    }
-    return soundUrls.get(file);
-}
-
-// Fetches the sounds ahead of their first use.
 export function startSounds() {
-    refusalPlayer = new Audio();
-    refusalPlayer.volume = DEFAULT_VOLUME;
-    soundUrl('denied.mp3').then(url => { refusalPlayer.src = url; }).catch(() => {});
-    soundUrl('firstitem.mp3').catch(() => {});
-    soundUrl('late.mp3').catch(() => {});
+    context = new AudioContext();
+    for (const file of ['denied.mp3', 'firstitem.mp3', 'late.mp3']) {
+        // The engine cannot fetch media from the app's own scheme by itself;
+        // the page fetches the file and decodes it once.
+        const decoded = fetch(file).then(response => response.arrayBuffer()).then(data => context.decodeAudioData(data));
+        decoded.catch(() => {});
+        buffers.set(file, decoded);
+    }
+    scheduleIdle();
 }
 
-// A sound of its own each time, at the station's volume: a chime does not
-// cut the one before it short.
-function playAlert(file) {
-    soundUrl(file).then(url => {
-        const player = new Audio(url);
-        player.volume = volume;
-        return player.play();
+function scheduleIdle() {
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+        if (playing === 0) {
+            context.suspend().catch(() => {});
+        }
+    }, IDLE_AFTER_MS);
+}
+
+// `file` from its start at `level`; one sound does not cut another short.
+function play(file, level) {
+    const buffer = buffers.get(file);
+    if (context === null || buffer === undefined) {
+        return;
+    }
+    context.resume().catch(() => {});
+    buffer.then(decoded => {
+        const source = context.createBufferSource();
+        const gain = context.createGain();
+        source.buffer = decoded;
+        gain.gain.value = level;
+        source.connect(gain).connect(context.destination);
+        playing += 1;
+        source.onended = () => {
+            playing -= 1;
+            scheduleIdle();
+        };
+        source.start();
     }).catch(() => {});
 }
 
+// The chime and the late sound at the station's volume.
 export function playNewOrderChime() {
-    playAlert('firstitem.mp3');
+    play('firstitem.mp3', volume);
 }
 
 export function playLateSound() {
-    playAlert('late.mp3');
+    play('late.mp3', volume);
 }
 
-// The refusal sound from its start, also while it still plays.
 export function playRefusal() {
-    if (!refusalPlayer.paused) {
-        refusalPlayer.currentTime = 0;
-    }
-    refusalPlayer.play().catch(() => {});
+    play('denied.mp3', DEFAULT_VOLUME);
 }

@@ -38,7 +38,7 @@ TEST_F(Actions, DoNothingOnAnEmptyBoard) {
 
 TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
   run("orders = [order(1, 'Total'), order(2, undefined)]; selectedIndex = 1; render();");
-  ASSERT_TRUE(waitForPage("refusalPlayer.src.startsWith('blob:')"));
+  ASSERT_TRUE(waitForPage("__observed.soundsDecoded === 3"));
   const std::string flashing =
       "return [...document.querySelectorAll('.order-card')].map(c => "
       "c.classList.contains('flash-border'))";
@@ -68,7 +68,7 @@ TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
 
 TEST_F(Actions, ServeRefusesSilentlyAnOrderWithoutACard) {
   run("orders = [1, 2, 3, 4, 5].map(n => order(n, 'Cooking')); selectedIndex = 4; render();");
-  ASSERT_TRUE(waitForPage("refusalPlayer.src.startsWith('blob:')"));
+  ASSERT_TRUE(waitForPage("__observed.soundsDecoded === 3"));
   eval("serveBtn.click()");
   EXPECT_EQ(soundsPlayed(), json::array());
   EXPECT_EQ(eval("return [orders.length, document.querySelectorAll('.flash-border').length]"),

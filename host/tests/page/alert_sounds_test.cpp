@@ -65,7 +65,7 @@ TEST_F(AlertSounds, OffChimesForNothing) {
   EXPECT_EQ(files(), json::array());
 }
 
-TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABurstOfThemOnce) {
+TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABacklogAtMostOnceInFifteenSeconds) {
   startLinked(kLocalNoon, R"("LateSound": true, "LateAfterSeconds": 10, "Chime": "off", "Volume": 0.7)");
   serverSends(newOrder(1));
   tick(5000);
@@ -78,9 +78,16 @@ TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABurstOfThemOnce) {
   EXPECT_EQ(eval("return ordersContainer.children[0].querySelector('.order-footer').style.backgroundColor"), "red");
   EXPECT_EQ(files(), json({"/late.mp3"}));
   EXPECT_NEAR(soundsPlayed()[0]["volume"].get<double>(), 0.7, 1e-6);
-  // Orders 2 and 3 turn late together five seconds later: one sound; and
-  // none again for any of the three.
+  // Orders 2 and 3 turn late together 5 s after that sound, and order 4
+  // 10 s after it: the backlog is still the one the cook was told of.
+  serverSends(newOrder(4));
   tick(5000);
+  tick(9000);
+  EXPECT_EQ(files().size(), 1u);
+  // Order 5 turns late 24 s after the first sound: a sound again; and none
+  // again for any of the five.
+  serverSends(newOrder(5));
+  tick(10000);
   EXPECT_EQ(files(), json({"/late.mp3", "/late.mp3"}));
   tick(30000);
   EXPECT_EQ(files().size(), 2u);

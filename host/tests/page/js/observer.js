@@ -57,35 +57,48 @@
     addEventListener('error', event => observed.errors.push(String(event.message)));
     addEventListener('unhandledrejection', event => observed.errors.push('unhandled rejection: ' + describe(event.reason)));
 
-    // The page plays its sounds from blob URLs made from its own files; keep
-    // which file each URL came from, so a played sound can be named.
-    const fileOfBlob = new WeakMap();
-    const fileOfUrl = new Map();
-    const blob = Response.prototype.blob;
-    Response.prototype.blob = async function () {
-        const result = await blob.call(this);
-        fileOfBlob.set(result, new URL(this.url).pathname);
-        return result;
+    // The page plays its sounds as buffers decoded from its own files: keep
+    // which file each buffer came from, and the gain each source plays
+    // through, so a played sound can be named with its volume. A sound is
+    // 'started' when its source starts, and 'playing' once the context runs.
+    observed.soundsDecoded = 0;
+    const fileOfData = new WeakMap();
+    const fileOfBuffer = new WeakMap();
+    const gainOf = new WeakMap();
+    const arrayBuffer = Response.prototype.arrayBuffer;
+    Response.prototype.arrayBuffer = async function () {
+        const data = await arrayBuffer.call(this);
+        fileOfData.set(data, new URL(this.url).pathname);
+        return data;
     };
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = function (object) {
-        const url = createObjectURL.call(URL, object);
-        if (fileOfBlob.has(object)) {
-            fileOfUrl.set(url, fileOfBlob.get(object));
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    BaseAudioContext.prototype.decodeAudioData = async function (data, ...rest) {
+        const file = fileOfData.get(data);
+        const buffer = await decode.call(this, data, ...rest);
+        fileOfBuffer.set(buffer, file);
+        observed.soundsDecoded += 1;
+        return buffer;
+    };
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+        if (target instanceof GainNode) {
+            gainOf.set(this, target);
         }
-        return url;
+        return connect.call(this, target, ...rest);
     };
-    const play = HTMLMediaElement.prototype.play;
-    HTMLMediaElement.prototype.play = function () {
-        const sound = { file: fileOfUrl.get(this.src) || this.src, volume: this.volume, from: this.currentTime, state: 'started' };
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (when, offset, ...rest) {
+        const gain = gainOf.get(this);
+        const sound = { file: fileOfBuffer.get(this.buffer) || null, volume: gain ? gain.gain.value : 1,
+            from: offset || 0, state: 'started' };
         observed.sounds.push(sound);
-        this.addEventListener('playing', () => {
-            if (sound.state === 'started') {
+        const running = () => {
+            if (this.context.state === 'running' && sound.state === 'started') {
                 sound.state = 'playing';
             }
-        }, { once: true });
-        const result = play.call(this);
-        result.catch(error => { sound.state = 'refused ' + error.name; });
-        return result;
+        };
+        this.context.addEventListener('statechange', running);
+        running();
+        return start.call(this, when, offset, ...rest);
     };
 })();

@@ -3,9 +3,9 @@
 // module that owns it and changed only through that module's functions, as
 // the page's own modules change it.
 (async () => {
-    const [state, figures, notices, cards, board, actions, link, footer, clock, ticking, sounds, config] = await Promise.all(
+    const [state, figures, notices, cards, board, actions, link, footer, clock, ticking, config] = await Promise.all(
         ['display-state', 'figures', 'serve-notices', 'cards', 'board', 'actions', 'link', 'footer', 'clock',
-         'ticking', 'sounds', 'station-config'].map(name => import('/' + name + '.js')));
+         'ticking', 'station-config'].map(name => import('/' + name + '.js')));
     const keepFigures = change => figures.replaceFigures({
         servedTimesThisHour: figures.servedTimesThisHour, hourlyAverages: figures.hourlyAverages,
         currentHour: figures.currentHour, ...change });
@@ -22,7 +22,6 @@
         currentHour: [() => figures.currentHour, hour => keepFigures({ currentHour: hour })],
         pendingServes: [() => notices.pendingServes],
         cardRefreshers: [() => cards.cardRefreshers],
-        refusalPlayer: [() => sounds.refusalPlayer],
     };
     for (const [name, [get, set]] of Object.entries(names)) {
         Object.defineProperty(window, name, { get, set, configurable: true });
