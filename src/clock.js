@@ -2,7 +2,8 @@
 // second, that refreshes it, the footer and the cards' seconds together: the
 // view repaints once a second rather than once for each of them. The same
 // tick hears an order turn late, where the station wants a sound for it,
-// and tells the host that the page still answers.
+// lets the sounds rest when they have been idle, and tells the host that the
+// page still answers.
 
 import { orders } from './display-state.js';
 import { lateAfterMs, lateSound } from './station-config.js';
@@ -11,7 +12,7 @@ import { refreshCards } from './cards.js';
 import { updateFooter } from './footer.js';
 import { holdTickingSizes, showTickingText } from './ticking.js';
 import { LATE_SOUND_GAP_MS, lateWatch, soundGate } from './alerts.js';
-import { playLateSound } from './sounds.js';
+import { playLateSound, restSoundsIfIdle } from './sounds.js';
 import { tellHostAlive } from './health.js';
 
 const turnedLate = lateWatch();
@@ -20,9 +21,6 @@ const lateGate = soundGate(LATE_SOUND_GAP_MS);
 export function startClock() {
     updateSystemClock();
     holdTickingSizes();
-    // The host hears the page at once: one that stops in its first second
-    // is noticed as soon as one that stops later.
-    tellHostAlive();
     scheduleTick();
 }
 
@@ -35,6 +33,7 @@ function tickEverySecond() {
     if (lateSound && turnedLate(orders, lateAfterMs) && lateGate(Date.now())) {
         playLateSound();
     }
+    restSoundsIfIdle(Date.now());
     tellHostAlive();
     scheduleTick();
 }

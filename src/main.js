@@ -16,7 +16,7 @@ import { fitBoard } from './actions.js';
 import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
-import { tellHostWith } from './health.js';
+import { tellHostAlive, tellHostWith } from './health.js';
 
 // Reads the station configuration once, lays the board out for it, and
 // opens the link it names. A file that cannot be read or parsed leaves the
@@ -27,6 +27,10 @@ async function connectStation() {
     const url = await readStationConfig();
     // A station may pin the all-day counts beside its board.
     fitBoard();
+    // The board is drawn: the host hears the page at once (its first word
+    // tells a service manager the station is up), and a page that stops in
+    // its first second is noticed as soon as one that stops later.
+    tellHostAlive();
     if (url !== null) {
         await connect(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
     }

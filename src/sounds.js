@@ -19,7 +19,7 @@ const IDLE_AFTER_MS = 60000;
 let context = null;
 const buffers = new Map();   // file -> Promise of its AudioBuffer
 let playing = 0;
-let idleTimer = null;
+let lastSoundAt = 0;         // Date.now() when the last sound ended, or the page started
 
 export function startSounds() {
     context = new AudioContext();
@@ -30,16 +30,15 @@ export function startSounds() {
         decoded.catch(() => {});
         buffers.set(file, decoded);
     }
-    scheduleIdle();
+    lastSoundAt = Date.now();
 }
 
-function scheduleIdle() {
-    clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => {
-        if (playing === 0) {
-            context.suspend().catch(() => {});
-        }
-    }, IDLE_AFTER_MS);
+// The clock's tick lets the context rest once no sound has played for
+// IDLE_AFTER_MS: no timer of its own.
+export function restSoundsIfIdle(now) {
+    if (context !== null && context.state === 'running' && playing === 0 && now - lastSoundAt >= IDLE_AFTER_MS) {
+        context.suspend().catch(() => {});
+    }
 }
 
 // `file` from its start at `level`; one sound does not cut another short.
@@ -58,7 +57,7 @@ function play(file, level) {
         playing += 1;
         source.onended = () => {
             playing -= 1;
-            scheduleIdle();
+            lastSoundAt = Date.now();
         };
         source.start();
     }).catch(() => {});

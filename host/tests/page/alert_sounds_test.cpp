@@ -93,6 +93,22 @@ TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABacklogAtMostOnceInFifteenSe
   EXPECT_EQ(files().size(), 2u);
 }
 
+// Sounds play through one context, which runs from the start and rests
+// after a minute without a sound; a sound wakes it.
+TEST_F(AlertSounds, TheAudioRestsAfterAQuietMinuteAndASoundWakesIt) {
+  startLinked(kLocalNoon, R"("Chime": "every")");
+  const std::string state = "return __observed.audioContexts.map(c => c.state)";
+  ASSERT_TRUE(waitForPage("__observed.audioContexts[0].state === 'running'"));
+  tick(59000);
+  EXPECT_EQ(eval(state), json({"running"}));
+  tick(2000);
+  EXPECT_TRUE(waitForPage("__observed.audioContexts[0].state === 'suspended'")) << eval(state);
+  serverSends(newOrder(1));
+  EXPECT_EQ(files(), json({"/firstitem.mp3"}));
+  EXPECT_TRUE(waitForPage("__observed.audioContexts[0].state === 'running'")) << eval(state);
+  EXPECT_EQ(eval(state).size(), 1u) << "one context for every sound";
+}
+
 TEST_F(AlertSounds, WithoutTheSettingsOnlyTheFirstOrderChimesAndLateIsSilent) {
   startLinked(kLocalNoon, R"("LateAfterSeconds": 10)");
   serverSends(newOrder(1));

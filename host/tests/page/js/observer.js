@@ -62,6 +62,14 @@
     // through, so a played sound can be named with its volume. A sound is
     // 'started' when its source starts, and 'playing' once the context runs.
     observed.soundsDecoded = 0;
+    observed.audioContexts = [];
+    const NativeAudioContext = AudioContext;
+    window.AudioContext = class extends NativeAudioContext {
+        constructor(...args) {
+            super(...args);
+            observed.audioContexts.push(this);
+        }
+    };
     const fileOfData = new WeakMap();
     const fileOfBuffer = new WeakMap();
     const gainOf = new WeakMap();
