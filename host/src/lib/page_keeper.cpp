@@ -25,7 +25,8 @@ GSourceFuncs silence_funcs = {nullptr, nullptr, dispatch_silence, nullptr, nullp
 PageKeeper::PageKeeper(WebKitWebView* view, std::function<void(const std::string&)> give_up,
                        int64_t silent_ms)
     : view_(retain(view)), give_up_(std::move(give_up)), silent_ms_(silent_ms) {
-  terminated_handler_ = g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+  terminated_handler_ =
+      g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
   // One source for the whole life of the page, its deadline moved by each
   // tick: a page that answers costs no wake-up of its own here.
   silence_.reset(g_source_new(&silence_funcs, sizeof(GSource)));
@@ -47,7 +48,8 @@ void PageKeeper::expect_within(int64_t ms) {
   g_source_set_ready_time(silence_.get(), g_get_monotonic_time() + ms * 1000);
 }
 
-void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer keeper) {
+void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer keeper) {
   // A process the keeper ended itself is being replaced already.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   static_cast<PageKeeper*>(keeper)->start_again(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
@@ -62,8 +64,9 @@ gboolean PageKeeper::on_silent(gpointer keeper_ptr) {
   // A process that no longer answers is ended first: stopped or spinning,
   // it would hold its memory, and its link to the server, for ever.
   webkit_web_view_terminate_web_process(keeper->view_.get());
-  keeper->start_again("the page stopped answering for " + std::to_string(keeper->silent_ms_ / 1000) + " s",
-                      "starting it again");
+  keeper->start_again(
+      "the page stopped answering for " + std::to_string(keeper->silent_ms_ / 1000) + " s",
+      "starting it again");
   return G_SOURCE_CONTINUE;
 }
 

@@ -19,7 +19,8 @@ std::optional<long long> whole_number(const char* text) {
 
 }  // namespace
 
-std::optional<uint64_t> watchdog_interval(const char* usec, const char* pid, long self, long parent) {
+std::optional<uint64_t> watchdog_interval(const char* usec, const char* pid, long self,
+                                          long parent) {
   const auto interval = whole_number(usec);
   if (!interval) return std::nullopt;
   if (pid) {
@@ -30,8 +31,8 @@ std::optional<uint64_t> watchdog_interval(const char* usec, const char* pid, lon
 }
 
 ServiceNotifier::ServiceNotifier() {
-  const auto interval =
-      watchdog_interval(std::getenv("WATCHDOG_USEC"), std::getenv("WATCHDOG_PID"), getpid(), getppid());
+  const auto interval = watchdog_interval(std::getenv("WATCHDOG_USEC"), std::getenv("WATCHDOG_PID"),
+                                          getpid(), getppid());
   if (!interval || !std::getenv("NOTIFY_SOCKET")) return;
   // From the main loop: a loop that stops turning stops the word, and
   // systemd ends and restarts the service.

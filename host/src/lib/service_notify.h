@@ -15,7 +15,8 @@ namespace kettlebay {
 // this process, or none. WATCHDOG_PID (`pid`, may be null) names the
 // service's main process: this one, or its parent, `kettlebay-station`,
 // which the unit runs and which starts the display as its child.
-std::optional<uint64_t> watchdog_interval(const char* usec, const char* pid, long self, long parent);
+std::optional<uint64_t> watchdog_interval(const char* usec, const char* pid, long self,
+                                          long parent);
 
 class ServiceNotifier {
  public:

@@ -34,8 +34,8 @@ std::string number(double value) {
 
 void metric(std::string& text, const char* name, const char* type, const char* help,
             const std::string& labels, double value) {
-  text += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name +
-          labels + " " + number(value) + "\n";
+  text += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" +
+          name + labels + " " + number(value) + "\n";
 }
 
 // A member of the page's state that is a number, or none.
@@ -46,7 +46,8 @@ const nlohmann::json* number_in(const nlohmann::json& state, const char* member)
 
 }  // namespace
 
-MetricsSettings parse_metrics_settings(const std::string& text, std::vector<std::string>* problems) {
+MetricsSettings parse_metrics_settings(const std::string& text,
+                                       std::vector<std::string>* problems) {
   MetricsSettings settings;
   const auto config = parse_page_json(text);
   if (!config.is_object()) return settings;
@@ -73,8 +74,11 @@ MetricsSettings read_metrics_settings(const std::string& path) {
 std::string metrics_text(const StationHealth& health) {
   std::string text;
   metric(text, "kettlebay_info", "gauge", "The display's version and its station.",
-         "{version=\"" + label_value(health.version) + "\",station=\"" + label_value(health.station) + "\"}", 1);
-  const bool recent = health.page_state.is_object() && health.page_state_age <= kPageStateStaleSeconds;
+         "{version=\"" + label_value(health.version) + "\",station=\"" +
+             label_value(health.station) + "\"}",
+         1);
+  const bool recent =
+      health.page_state.is_object() && health.page_state_age <= kPageStateStaleSeconds;
   const nlohmann::json& state = recent ? health.page_state : nlohmann::json();
   const auto open = state.is_object() ? state.find("linkOpen") : state.end();
   metric(text, "kettlebay_link_open", "gauge",

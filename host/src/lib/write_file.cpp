@@ -13,7 +13,8 @@
 
 namespace kettlebay {
 
-std::string write_whole_file(const std::string& path, const std::string& text, mode_t mode, bool durable) {
+std::string write_whole_file(const std::string& path, const std::string& text, mode_t mode,
+                             bool durable) {
   std::string temporary = path + ".XXXXXX";
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, static_cast<int>(mode));
   if (fd < 0) return g_strerror(errno);

@@ -2,8 +2,9 @@
 // part of either.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace kettlebay {
 
@@ -12,6 +13,7 @@ namespace kettlebay {
 // flushed to the disk first when `durable`, so that a power cut leaves one
 // whole text too. The system's reason if that fails; the new file is then
 // gone and `path` as it was.
-std::string write_whole_file(const std::string& path, const std::string& text, mode_t mode, bool durable);
+std::string write_whole_file(const std::string& path, const std::string& text, mode_t mode,
+                             bool durable);
 
 }  // namespace kettlebay

@@ -40,7 +40,8 @@ std::string http_get(int port, const std::string& path) {
     const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
     if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
       char buffer[65536];
-      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(n));
     }
   }
   close(fd);
@@ -85,22 +86,25 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   for (int n = 1; n <= 4; ++n) orders += order_line(0, n, "p" + std::to_string(n), "Total");
   start_simulator(orders);
   start_display();
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000));
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000));
   // Written every 10 s, from what the page told in the last 5.
   ASSERT_TRUE(file_says("kettlebay_active_orders", "4", 20000)) << read_all(file_);
   const std::string first = read_all(file_);
   EXPECT_EQ(value_of(first, "kettlebay_link_open"), "1");
   EXPECT_EQ(value_of(first, "kettlebay_pending_serves"), "0");
   EXPECT_EQ(value_of(first, "kettlebay_page_restarts_total"), "0");
-  EXPECT_EQ(samples(first, "kettlebay_info"), std::vector<std::string>{R"(kettlebay_info{version="0.1.0",station="1"} 1)"});
+  EXPECT_EQ(samples(first, "kettlebay_info"),
+            std::vector<std::string>{R"(kettlebay_info{version="0.1.0",station="1"} 1)"});
   const double age = std::stod(value_of(first, "kettlebay_server_message_age_seconds"));
   EXPECT_GE(age, 0);
   EXPECT_LT(age, 20);
 
   // The node exporter reads the folder as a restaurant's IT would point it.
   const int port = free_port();
-  Process exporter({"/usr/bin/prometheus-node-exporter", "--collector.disable-defaults", "--collector.textfile",
-                    "--collector.textfile.directory=" + textfiles_, "--web.listen-address=127.0.0.1:" + std::to_string(port)},
+  Process exporter({"/usr/bin/prometheus-node-exporter", "--collector.disable-defaults",
+                    "--collector.textfile", "--collector.textfile.directory=" + textfiles_,
+                    "--web.listen-address=127.0.0.1:" + std::to_string(port)},
                    station_);
   std::string scraped;
   ASSERT_TRUE(eventually(
@@ -111,12 +115,13 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
       10000))
       << exporter.output();
   EXPECT_EQ(value_of(scraped, "node_textfile_scrape_error"), "0") << scraped;
-  for (const char* metric : {"kettlebay_link_open", "kettlebay_active_orders", "kettlebay_late_orders",
-                             "kettlebay_pending_serves", "kettlebay_page_restarts_total",
-                             "kettlebay_page_unresponsive_total"})
+  for (const char* metric : {"kettlebay_link_open", "kettlebay_active_orders",
+                             "kettlebay_late_orders", "kettlebay_pending_serves",
+                             "kettlebay_page_restarts_total", "kettlebay_page_unresponsive_total"})
     EXPECT_EQ(value_of(scraped, metric), value_of(read_all(file_), metric)) << metric;
   std::printf("scraped through the node exporter:\n");
-  for (const std::string& line : samples(scraped, "kettlebay_")) std::printf("  %s\n", line.c_str());
+  for (const std::string& line : samples(scraped, "kettlebay_"))
+    std::printf("  %s\n", line.c_str());
 
   // A frozen page, started again: both counters.
   const pid_t web = [&] {
@@ -124,7 +129,8 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
       std::ifstream stat(entry.path() / "stat");
       std::string pid, comm, state;
       pid_t parent = 0;
-      if (stat >> pid >> comm >> state >> parent && parent == display_->pid() && comm == "(WebKitWebProces)")
+      if (stat >> pid >> comm >> state >> parent && parent == display_->pid() &&
+          comm == "(WebKitWebProces)")
         return std::stoi(pid);
     }
     return -1;

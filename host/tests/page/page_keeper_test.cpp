@@ -2,6 +2,8 @@
 // endless loop, or its web process stopped, as a page stuck on a lock leaves
 // it. The engine's own responsiveness signal is read beside it, to show
 // which of the two notices what, and how fast.
+#include "page_keeper.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 #include <string>
 
 #include "page_harness.h"
-#include "page_keeper.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -48,9 +49,10 @@ class KeptPage : public ::testing::Test {
   void SetUp() override {
     station_.writeConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": 9})");
     const std::set<pid_t> before = web_processes();
-    keeper_ = std::make_unique<PageKeeper>(page_.view(), [&](const std::string& why) { gave_up_ = why; },
-                                           kSilentMs);
-    g_signal_connect(page_.view(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive), this);
+    keeper_ = std::make_unique<PageKeeper>(
+        page_.view(), [&](const std::string& why) { gave_up_ = why; }, kSilentMs);
+    g_signal_connect(page_.view(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive),
+                     this);
     keeper_->start();
     ASSERT_TRUE(answering(10000));
     web_ = newest_web_process(before);
@@ -78,7 +80,9 @@ class KeptPage : public ::testing::Test {
   StationFolder station_;
   int heard_ = 0;
   std::unique_ptr<PageKeeper> keeper_;
-  PageWindow page_{[](const char*) {}, {}, [this](const nlohmann::json&) {
+  PageWindow page_{[](const char*) {},
+                   {},
+                   [this](const nlohmann::json&) {
                      ++heard_;
                      if (keeper_) keeper_->heard();
                    }};
@@ -94,7 +98,9 @@ TEST_F(KeptPage, APageThatStopsAnsweringIsStartedAgainInANewProcessAndCountsAgai
   };
   const Freeze freezes[] = {
       {"a script in an endless loop",
-       [this] { run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", 2000); }},
+       [this] {
+         run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", 2000);
+       }},
       {"the web process stopped", [this] { kill(web_, SIGSTOP); }},
   };
   int hangs = 0;
@@ -108,17 +114,20 @@ TEST_F(KeptPage, APageThatStopsAnsweringIsStartedAgainInANewProcessAndCountsAgai
     ASSERT_TRUE(pump_until([&] { return keeper_->hangs() == hangs + 1; }, 10000));
     const double noticed = seconds_since(start);
     ASSERT_TRUE(answering(10000)) << "the new page does not tick";
-    std::printf("%s: noticed by the tick after %.2f s, page back after %.2f s; the engine's signal %s\n",
-                freeze.what, noticed, seconds_since(start),
-                unresponsive_at_ == Clock::time_point{}
-                    ? "never turned"
-                    : ("turned after " +
-                       std::to_string(std::chrono::duration<double>(unresponsive_at_ - start).count()) + " s")
-                          .c_str());
+    std::printf(
+        "%s: noticed by the tick after %.2f s, page back after %.2f s; the engine's signal %s\n",
+        freeze.what, noticed, seconds_since(start),
+        unresponsive_at_ == Clock::time_point{}
+            ? "never turned"
+            : ("turned after " +
+               std::to_string(std::chrono::duration<double>(unresponsive_at_ - start).count()) +
+               " s")
+                  .c_str());
     hangs += 1;
     EXPECT_EQ(keeper_->restarts(), hangs);
     EXPECT_EQ(run_script(page_.view(), "return document.readyState", 2000).value, "complete");
-    EXPECT_TRUE(pump_until([&] { return !web_processes().count(frozen); }, 2000)) << "the frozen process lives on";
+    EXPECT_TRUE(pump_until([&] { return !web_processes().count(frozen); }, 2000))
+        << "the frozen process lives on";
     web_ = newest_web_process(before);
   }
   // A crash is the third restart of the minute; a hang after it is one too many.

@@ -27,11 +27,16 @@ TEST(ServiceNotify, TheWatchdogIsServedForThisProcessOrTheSupervisionThatStarted
   };
   // This process is 100; its parent, the supervision script, 99.
   const Case cases[] = {
-      {"20000000", nullptr, 20000000}, {"20000000", "100", 20000000}, {"20000000", "99", 20000000},
+      {"20000000", nullptr, 20000000},
+      {"20000000", "100", 20000000},
+      {"20000000", "99", 20000000},
       {"20000000", "7", std::nullopt},  // another service's main process
-      {nullptr, nullptr, std::nullopt},   {"", nullptr, std::nullopt},
-      {"0", nullptr, std::nullopt},       {"-5", nullptr, std::nullopt},
-      {"20s", nullptr, std::nullopt},     {"20000000", "x", std::nullopt},
+      {nullptr, nullptr, std::nullopt},
+      {"", nullptr, std::nullopt},
+      {"0", nullptr, std::nullopt},
+      {"-5", nullptr, std::nullopt},
+      {"20s", nullptr, std::nullopt},
+      {"20000000", "x", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.usec ? c.usec : "(unset)") + " " + (c.pid ? c.pid : "(unset)"));
@@ -41,15 +46,18 @@ TEST(ServiceNotify, TheWatchdogIsServedForThisProcessOrTheSupervisionThatStarted
 
 TEST(StationMetrics, TheSettingIsAPathAndTheStationItsNumber) {
   std::vector<std::string> problems;
-  MetricsSettings settings = parse_metrics_settings(R"({"KVSNum": 3, "MetricsFile": "/var/x.prom"})", &problems);
+  MetricsSettings settings =
+      parse_metrics_settings(R"({"KVSNum": 3, "MetricsFile": "/var/x.prom"})", &problems);
   EXPECT_EQ(settings.path, "/var/x.prom");
   EXPECT_EQ(settings.station, "3");
   EXPECT_TRUE(problems.empty());
   settings = parse_metrics_settings(R"({"KVSNum": "grill", "MetricsFile": 5})", &problems);
   EXPECT_EQ(settings.path, "");
   EXPECT_EQ(settings.station, "grill");
-  EXPECT_EQ(problems, std::vector<std::string>{
-                          "\"MetricsFile\" is integer `5`, not the path of a file; no health file is written"});
+  EXPECT_EQ(
+      problems,
+      std::vector<std::string>{
+          "\"MetricsFile\" is integer `5`, not the path of a file; no health file is written"});
 }
 
 // The values of the file's metrics, by name with their labels.
@@ -66,8 +74,14 @@ std::vector<std::string> samples(const std::string& text) {
 }
 
 TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
-  StationHealth health{"0.1.0", "1", json::parse(R"({"linkOpen": true, "messageAgeSeconds": 2.5,
-      "activeOrders": 4, "lateOrders": 1, "pendingServes": 2})"), 1.5, 3, 1, 1797580000};
+  StationHealth health{"0.1.0",
+                       "1",
+                       json::parse(R"({"linkOpen": true, "messageAgeSeconds": 2.5,
+      "activeOrders": 4, "lateOrders": 1, "pendingServes": 2})"),
+                       1.5,
+                       3,
+                       1,
+                       1797580000};
   const std::string text = metrics_text(health);
   EXPECT_EQ(samples(text), (std::vector<std::string>{
                                R"(kettlebay_info{version="0.1.0",station="1"} 1)",
@@ -94,8 +108,11 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
     std::vector<std::string> expected;  // the samples after the info
   };
   const Case cases[] = {
-      {"no frame yet", json::parse(R"({"linkOpen": false, "messageAgeSeconds": null, "activeOrders": 0,
-          "lateOrders": 0, "pendingServes": 0})"), 0, "1",
+      {"no frame yet",
+       json::parse(R"({"linkOpen": false, "messageAgeSeconds": null, "activeOrders": 0,
+          "lateOrders": 0, "pendingServes": 0})"),
+       0,
+       "1",
        {"kettlebay_link_open 0", "kettlebay_active_orders 0", "kettlebay_late_orders 0",
         "kettlebay_pending_serves 0"}},
       {"a state older than 15 s", health.page_state, 16, "1", {"kettlebay_link_open 0"}},
@@ -106,10 +123,12 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
     const std::vector<std::string> got =
         samples(metrics_text({"0.1.0", c.station, c.state, c.age, 0, 0, 5}));
     std::vector<std::string> expected = c.expected;
-    expected.insert(expected.begin(), c.station == "1" ? R"(kettlebay_info{version="0.1.0",station="1"} 1)"
-                                                        : R"(kettlebay_info{version="0.1.0",station="a \"b\"\\c"} 1)");
-    for (const char* always : {"kettlebay_page_restarts_total 0", "kettlebay_page_unresponsive_total 0",
-                               "kettlebay_metrics_written_timestamp_seconds 5"})
+    expected.insert(expected.begin(),
+                    c.station == "1" ? R"(kettlebay_info{version="0.1.0",station="1"} 1)"
+                                     : R"(kettlebay_info{version="0.1.0",station="a \"b\"\\c"} 1)");
+    for (const char* always :
+         {"kettlebay_page_restarts_total 0", "kettlebay_page_unresponsive_total 0",
+          "kettlebay_metrics_written_timestamp_seconds 5"})
       expected.push_back(always);
     EXPECT_EQ(got, expected);
   }
@@ -137,7 +156,8 @@ TEST(StationMetrics, TheFileIsWrittenWholeForAnyReaderAndAFolderThatIsNotThereIs
   EXPECT_FALSE(lost.write());
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "kettlebay: health file " + dir.path() +
-                      "/gone/kettlebay.prom: cannot write it: No such file or directory; trying again every 10 s\n");
+                      "/gone/kettlebay.prom: cannot write it: No such file or directory; trying "
+                      "again every 10 s\n");
 }
 
 }  // namespace
