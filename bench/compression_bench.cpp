@@ -19,7 +19,8 @@ std::string snapshot() {
   std::string text = R"({"type": "init", "activeOrders": [)";
   for (int n = 1; text.size() < (64u << 20); ++n) {
     if (n > 1) text += ',';
-    text += R"({"orderNum": )" + std::to_string(n) + R"(, "orderId": "h)" + std::to_string(n * 7919) +
+    text += R"({"orderNum": )" + std::to_string(n) + R"(, "orderId": "h)" +
+            std::to_string(n * 7919) +
             R"(", "items": {"Classic Burger": [{"modifiers": ["no onion", "extra cheese"]}, {}],)"
             R"( "Fries": [{}], "Cola": [{"modifiers": ["no ice"]}]}, "elapsed": )" +
             std::to_string(n * 13 % 90000) +
@@ -34,10 +35,10 @@ std::string convert(GConverter* converter, const std::string& input, size_t capa
   std::string output(capacity, '\0');
   gsize read = 0, written = 0, total_read = 0, total_written = 0;
   while (total_read < input.size() || total_written == 0) {
-    const GConverterResult result = g_converter_convert(
-        converter, input.data() + total_read, input.size() - total_read,
-        output.data() + total_written, output.size() - total_written, G_CONVERTER_FLUSH, &read, &written,
-        nullptr);
+    const GConverterResult result =
+        g_converter_convert(converter, input.data() + total_read, input.size() - total_read,
+                            output.data() + total_written, output.size() - total_written,
+                            G_CONVERTER_FLUSH, &read, &written, nullptr);
     total_read += read;
     total_written += written;
     if (result == G_CONVERTER_ERROR || result == G_CONVERTER_FLUSHED ||

@@ -42,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 // bar of its own above the page. Only that corner is read, so that looking
 // costs the programs measured little of the machine.
 int card_header_pixels(Display* display) {
-  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 520, 200, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), 0, 0, 520, 200, AllPlanes, ZPixmap);
   if (!image) return 0;
   int count = 0;
   for (int y = 0; y < image->height; ++y)
@@ -129,7 +130,8 @@ int x_server_pid() {
     std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> args;
     for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
-    if (args.size() > 1 && args[0].find("Xvfb") != std::string::npos && args[1] == display) found = pid;
+    if (args.size() > 1 && args[0].find("Xvfb") != std::string::npos && args[1] == display)
+      found = pid;
   }
   closedir(proc);
   return found;
@@ -173,8 +175,10 @@ std::map<std::string, ThreadCounts> thread_counts(const std::vector<int>& pids, 
       const std::string task = root + "/task/" + entry->d_name;
       std::string name = read_text(task + "/comm");
       if (!name.empty()) name.pop_back();
-      if (tid == pid) name = "main";
-      else if (name == process_name) name = "unnamed";
+      if (tid == pid)
+        name = "main";
+      else if (name == process_name)
+        name = "unnamed";
       std::istringstream schedstat(read_text(task + "/schedstat"));
       double run_ns = 0, wait_ns = 0, slices = 0;
       if (!(schedstat >> run_ns >> wait_ns >> slices)) continue;
@@ -258,8 +262,8 @@ int main(int argc, char** argv) {
     const ThreadCounts start = before == threads_before.end() ? ThreadCounts{} : before->second;
     const double slices = (after.slices - start.slices) / idle_s;
     if (slices > 0)
-      std::printf("thread %s %.3f %.2f\n", name.c_str(), (after.cpu_ns - start.cpu_ns) / 1e6 / idle_s,
-                  slices);
+      std::printf("thread %s %.3f %.2f\n", name.c_str(),
+                  (after.cpu_ns - start.cpu_ns) / 1e6 / idle_s, slices);
   }
   return 0;
 }

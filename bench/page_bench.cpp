@@ -162,7 +162,7 @@ void keep_call() {
       }
       await hostBridge.invoke('station.keep_serves', {serves: []});
       return times;)")
-                                        .get<std::vector<double>>();
+                                         .get<std::vector<double>>();
   double total = 0;
   for (double value : values) total += value;
   // The page's clock counts whole milliseconds: the mean says what they hide.
@@ -178,21 +178,23 @@ void keep_call() {
 // `more`: further members of the configuration, each behind a comma.
 void use_layout(const std::string& layout, bool pinned = false, const std::string& more = "") {
   eval(std::string(R"(const config = await import('/station-config.js');
-      config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: ')") + layout +
-       "'" + (pinned ? ", AllDay: 'pinned'" : "") + more + R"(}, () => {});
+      config.applyStationConfig({KVSNum: 1, ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: ')") +
+       layout + "'" + (pinned ? ", AllDay: 'pinned'" : "") + more + R"(}, () => {});
       (await import('/actions.js')).fitBoard();)");
 }
 
 // Fifty rules of twenty words each, none of which the rush's lines hold but
 // one: what matching costs a station that flags many notes.
-const char* const kFiftyRules = R"(, Highlight: Array.from({length: 50}, (_, r) => ({label: 'RULE ' + r,
+const char* const kFiftyRules =
+    R"(, Highlight: Array.from({length: 50}, (_, r) => ({label: 'RULE ' + r,
     words: Array.from({length: 20}, (_, w) => r === 0 && w === 0 ? 'spicy' : 'word' + r + '-' + w)})))";
 
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
 // all-day counts pinned beside the board, laid out as `layout`. What one
 // redraw costs (the recount of every open line, then the board and the
 // counts rebuilt and laid out), and a key's press to the frame that shows it.
-void rush_board(const std::string& layout, const std::string& more = "", const std::string& tag = "") {
+void rush_board(const std::string& layout, const std::string& more = "",
+                const std::string& tag = "") {
   const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_") + tag;
   const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
   const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
@@ -200,7 +202,8 @@ void rush_board(const std::string& layout, const std::string& more = "", const s
   for (int n = 1; n <= 300; ++n) {
     json items = json::object();
     for (int line = 0; line < 20; ++line) {
-      const std::string name = std::string(menu[(n + line) % 8]) + " " + std::to_string(1 + line % 3);
+      const std::string name =
+          std::string(menu[(n + line) % 8]) + " " + std::to_string(1 + line % 3);
       json entry = line % 3 ? json{{"modifiers", {modifiers[(n + line) % 6]}}} : json::object();
       items[name].push_back(entry);
     }
@@ -212,7 +215,8 @@ void rush_board(const std::string& layout, const std::string& more = "", const s
   use_layout(layout, true, more);
   send({{"type", "init"}, {"activeOrders", orders}});
   pump_until([] { return false; }, 1000);
-  const json costs = eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
+  const json costs =
+      eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
       const time = (work, times) => { const t = performance.now(); for (let i = 0; i < times; i++) work();
                                       return (performance.now() - t) / times; };
       return {recount: time(counts.openCounts, 50),

@@ -62,19 +62,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string config = read_text(argv[2]);
-  Site site{argv[1], "window.hostBridge = { invoke: (command, args) => {\n"
-                     "  if (command === 'read_file') return Promise.resolve(" +
-                         nlohmann::json(config).dump() +
-                         ");\n"
-                         "  if (command === 'station.kept_serves') return Promise.resolve([]);\n"
-                         "  if (command.startsWith('station.')) return Promise.resolve(null);\n"
-                         "  return Promise.reject('Command ' + command + ' not found');\n"
-                         "} };\n"};
+  Site site{argv[1],
+            "window.hostBridge = { invoke: (command, args) => {\n"
+            "  if (command === 'read_file') return Promise.resolve(" +
+                nlohmann::json(config).dump() +
+                ");\n"
+                "  if (command === 'station.kept_serves') return Promise.resolve([]);\n"
+                "  if (command.startsWith('station.')) return Promise.resolve(null);\n"
+                "  return Promise.reject('Command ' + command + ' not found');\n"
+                "} };\n"};
   SoupServer* server = soup_server_new(nullptr, nullptr);
   soup_server_add_handler(server, nullptr, serve, &site, nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server, std::atoi(argv[3]), SOUP_SERVER_LISTEN_IPV4_ONLY,
-                                &error)) {
+  if (!soup_server_listen_local(server, std::atoi(argv[3]), SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
     std::fprintf(stderr, "cannot listen: %s\n", error->message);
     return 1;
   }

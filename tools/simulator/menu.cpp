@@ -33,7 +33,9 @@ nlohmann::ordered_json unit(Menu& menu, const Dish& dish) {
 }
 
 // A position in a list of `size` (at least one) entries.
-size_t any_of(Menu& menu, size_t size) { return static_cast<size_t>(menu.between(0, static_cast<int>(size) - 1)); }
+size_t any_of(Menu& menu, size_t size) {
+  return static_cast<size_t>(menu.between(0, static_cast<int>(size) - 1));
+}
 
 }  // namespace
 
@@ -98,7 +100,8 @@ nlohmann::ordered_json Menu::items() {
   for (size_t index : dishes) {
     const Dish& dish = kDishes[index];
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
-    for (int count = between(1, party ? 4 : 3); count > 0; --count) units.push_back(unit(*this, dish));
+    for (int count = between(1, party ? 4 : 3); count > 0; --count)
+      units.push_back(unit(*this, dish));
     items[dish.name] = units;
   }
   return items;

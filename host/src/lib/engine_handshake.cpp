@@ -45,8 +45,8 @@ std::string EngineHandshake::feed(std::string_view bytes) {
   }
   done_ = true;
   const size_t length = end + kEndOfHeaders.size();
-  std::string passed = without_extensions(std::string_view(headers_).substr(0, length)) +
-                       headers_.substr(length);
+  std::string passed =
+      without_extensions(std::string_view(headers_).substr(0, length)) + headers_.substr(length);
   std::string().swap(headers_);
   return passed;
 }

@@ -17,14 +17,15 @@ namespace kettlebay {
 namespace {
 
 void report(const KeptList& list, const std::string& path, const std::string& what) {
-  std::fprintf(stderr, "%s\n", report_line("kept " + std::string(list.what) + " " + path + ": " + what).c_str());
+  std::fprintf(stderr, "%s\n",
+               report_line("kept " + std::string(list.what) + " " + path + ": " + what).c_str());
   std::fflush(stderr);
 }
 
 // Replaces the file of `list` at `path` with `entries`, or removes it for an
 // empty list unless `keep_empty`; the system's reason if that fails.
-std::string replace_file(const KeptList& list, const std::string& path, const nlohmann::json& entries,
-                         bool keep_empty) {
+std::string replace_file(const KeptList& list, const std::string& path,
+                         const nlohmann::json& entries, bool keep_empty) {
   if (entries.empty() && !keep_empty) {
     if (g_remove(path.c_str()) != 0 && errno != ENOENT) return g_strerror(errno);
     return {};
@@ -32,8 +33,9 @@ std::string replace_file(const KeptList& list, const std::string& path, const nl
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) return g_strerror(errno);
   // Readable by its owner only: the serves are the station's business.
-  return write_whole_file(path, entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0600,
-                          list.durable);
+  return write_whole_file(path,
+                          entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                          0600, list.durable);
 }
 
 }  // namespace
@@ -82,8 +84,9 @@ nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
   } else if (!is_kept_list(list, read)) {
     for (const auto& entry : read)
       if (entries.size() < kMaxKeptEntries && list.valid_entry(entry)) entries.push_back(entry);
-    const std::string beyond =
-        read.size() > kMaxKeptEntries ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept" : "";
+    const std::string beyond = read.size() > kMaxKeptEntries
+                                   ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept"
+                                   : "";
     problem = std::to_string(read.size() - entries.size()) + " of its " +
               std::to_string(read.size()) + " entries dropped (not " + list.what + beyond + ")";
   } else {
@@ -124,11 +127,12 @@ void KeptListStore::save(const nlohmann::json& entries) {
   const std::string fallback_problem = replace_file(list_, fallback_, entries, true);
   const Where now = fallback_problem.empty() ? Where::kFallback : Where::kMemory;
   if (now != where_)
-    report(list_, path_, "cannot write it: " + problem +
-                      (now == Where::kFallback
-                           ? "; keeping them in " + fallback_ + " until it can be written"
-                           : "; nor " + fallback_ + ": " + fallback_problem +
-                                 "; keeping them in memory only"));
+    report(
+        list_, path_,
+        "cannot write it: " + problem +
+            (now == Where::kFallback ? "; keeping them in " + fallback_ + " until it can be written"
+                                     : "; nor " + fallback_ + ": " + fallback_problem +
+                                           "; keeping them in memory only"));
   where_ = now;
 }
 

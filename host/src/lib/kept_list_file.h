@@ -39,11 +39,11 @@ struct KeptList {
 
 inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve, "serves", "serves", true};
 inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_object_entry,
-                                         "done_lines", "lines", true};
+                                         "done_lines", "lines",           true};
 inline constexpr KeptList kKeptHadItems{"items as had", "had-items.json", is_object_entry,
-                                        "had_items", "tickets", false};
+                                        "had_items",    "tickets",        false};
 inline constexpr KeptList kKeptFlagsSeen{"flags seen", "flags-seen.json", is_object_entry,
-                                         "flags_seen", "tickets", false};
+                                         "flags_seen", "tickets",         false};
 inline constexpr const KeptList* kKeptLists[] = {&kKeptServes, &kKeptDoneLines, &kKeptHadItems,
                                                  &kKeptFlagsSeen};
 

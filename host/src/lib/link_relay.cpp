@@ -34,11 +34,11 @@ std::unique_ptr<LinkRelay> LinkRelay::start(std::string* error) {
   // while the relay goes never reaches back into it.
   g_signal_connect_data(
       relay->service_.get(), "incoming",
-      G_CALLBACK(+[](GSocketService*, GSocketConnection* accepted, GObject*,
-                     gpointer shared) -> gboolean {
-        relay_connection(*static_cast<std::shared_ptr<RelayShared>*>(shared), accepted);
-        return TRUE;
-      }),
+      G_CALLBACK(
+          +[](GSocketService*, GSocketConnection* accepted, GObject*, gpointer shared) -> gboolean {
+            relay_connection(*static_cast<std::shared_ptr<RelayShared>*>(shared), accepted);
+            return TRUE;
+          }),
       new std::shared_ptr<RelayShared>(relay->shared_),
       [](gpointer shared, GClosure*) { delete static_cast<std::shared_ptr<RelayShared>*>(shared); },
       GConnectFlags{});

@@ -56,8 +56,8 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
   const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
   const bool ctrl_shift_i = mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) &&
                             (event->keyval == GDK_KEY_I || event->keyval == GDK_KEY_i);
-  if (!ctrl_shift_i ||
-      !webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view))))
+  if (!ctrl_shift_i || !webkit_settings_get_enable_developer_extras(
+                           webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view))))
     return FALSE;
   toggle_inspector(WEBKIT_WEB_VIEW(view));
   return TRUE;
@@ -112,12 +112,11 @@ void cover_monitor(GtkWindow* window) {
 // own scale.
 void report_unheld_size(WebKitWebView* view, const WindowConfig& config) {
   struct Held {
-    int width, height;           // the fixed size
+    int width, height;  // the fixed size
     int reported_width = 0, reported_height = 0;
   };
   g_signal_connect_data(
-      view, "size-allocate",
-      G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
+      view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
         auto* held = static_cast<Held*>(data);
         const bool fixed = allocation->width == held->width && allocation->height == held->height;
         const bool reported = allocation->width == held->reported_width &&

@@ -21,7 +21,9 @@ constexpr guint kSetUpSeconds = 10;
 class SocksHandshake : public std::enable_shared_from_this<SocksHandshake> {
  public:
   SocksHandshake(std::shared_ptr<RelayShared> shared, GSocketConnection* accepted)
-      : shared_(std::move(shared)), client_(retain(accepted)), cancellable_(shared_->closing.get()) {
+      : shared_(std::move(shared)),
+        client_(retain(accepted)),
+        cancellable_(shared_->closing.get()) {
     deadline_ = g_timeout_add_seconds(kSetUpSeconds, on_deadline, this);
     g_socket_set_option(g_socket_connection_get_socket(client_.get()), IPPROTO_TCP, TCP_NODELAY, 1,
                         nullptr);

@@ -89,7 +89,8 @@ class RelayLink : public std::enable_shared_from_this<RelayLink> {
     const auto self = take_hold<RelayLink>(held);
     const gssize count = self->finish_read(stream, result);
     if (count <= 0) return;
-    self->to_server_ = self->engine_handshake_.feed({self->from_engine_, static_cast<size_t>(count)});
+    self->to_server_ =
+        self->engine_handshake_.feed({self->from_engine_, static_cast<size_t>(count)});
     if (self->to_server_.empty()) {
       self->read_engine_handshake();
       return;

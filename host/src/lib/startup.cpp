@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_web_view.h"
+#include "developer_tools.h"
 #include "kept_list_file.h"
 #include "link_relay.h"
 #include "main_window.h"
@@ -21,7 +22,6 @@
 #include "service_notify.h"
 #include "shell_config.h"
 #include "single_display.h"
-#include "developer_tools.h"
 #include "station_metrics.h"
 #include "station_screen.h"
 
@@ -97,15 +97,15 @@ int run() {
   std::unique_ptr<PageKeeper> keeper;
   nlohmann::json page_state;
   int64_t page_state_at = 0;
-  WebKitWebView* view = create_app_web_view(
-      config, open_with_default_handler, kept_lists_folder(), relay.get(), [&](const nlohmann::json& state) {
-        if (keeper) keeper->heard();
-        service.ready();
-        if (state.is_object()) {
-          page_state = state;
-          page_state_at = g_get_monotonic_time();
-        }
-      });
+  WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_lists_folder(),
+                                            relay.get(), [&](const nlohmann::json& state) {
+                                              if (keeper) keeper->heard();
+                                              service.ready();
+                                              if (state.is_object()) {
+                                                page_state = state;
+                                                page_state_at = g_get_monotonic_time();
+                                              }
+                                            });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);

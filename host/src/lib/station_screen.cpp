@@ -29,8 +29,9 @@ StationScreen parse_station_screen(const std::string& text, std::vector<std::str
       problems->push_back("\"Zoom\" is " + describe_json_type(*member) +
                           ", not a number from 0.5 to 4; the page's scale follows the screen");
     } else if (!screen.fill) {
-      problems->push_back("\"Zoom\" is for a filled screen (\"Screen\": \"fill\"); the fixed "
-                          "window keeps its scale");
+      problems->push_back(
+          "\"Zoom\" is for a filled screen (\"Screen\": \"fill\"); the fixed "
+          "window keeps its scale");
     } else {
       screen.zoom = member->get<double>();
     }

@@ -46,7 +46,8 @@ CommandRows StationService::commands() {
        [this](const nlohmann::json& args) -> CommandAnswer {
          if (!args.is_object()) return failure("station.alive needs an object");
          const auto state = args.find("state");
-         if (on_alive_) on_alive_(state != args.end() && state->is_object() ? *state : nlohmann::json());
+         if (on_alive_)
+           on_alive_(state != args.end() && state->is_object() ? *state : nlohmann::json());
          return {true, nullptr};
        }},
   };
@@ -54,7 +55,9 @@ CommandRows StationService::commands() {
     rows.push_back({std::string("station.keep_") + kept.list->name, "station:default",
                     [&kept](const nlohmann::json& args) { return keep(kept, args); }});
     rows.push_back({std::string("station.kept_") + kept.list->name, "station:default",
-                    [&kept](const nlohmann::json&) -> CommandAnswer { return {true, kept.entries}; }});
+                    [&kept](const nlohmann::json&) -> CommandAnswer {
+                      return {true, kept.entries};
+                    }});
   }
   return rows;
 }

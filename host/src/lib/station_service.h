@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>

@@ -30,10 +30,10 @@ bool has_window_manager(X11& x11) {
   int format;
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(x11.display(), DefaultRootWindow(x11.display()), check, 0,
-                                        1, False, XA_WINDOW, &type, &format, &count, &after,
-                                        &data) == Success &&
-                     count == 1;
+  const bool found =
+      XGetWindowProperty(x11.display(), DefaultRootWindow(x11.display()), check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      count == 1;
   if (data) XFree(data);
   return found;
 }
@@ -162,15 +162,20 @@ TEST_F(ScreenStation, EachSettingThatCannotBeUsedIsOneLineAndTheRestApplies) {
       R"("Keys": "F1" is string "fly", not an action)",
   };
   ASSERT_TRUE(eventually(
-      [&] { return count_of(simulator_->output(), "init, ") == 1 &&
-                   count_of(display_->output(), "station configuration ../src/config.json: ") >= 4; },
+      [&] {
+        return count_of(simulator_->output(), "init, ") == 1 &&
+               count_of(display_->output(), "station configuration ../src/config.json: ") >= 4;
+      },
       20000))
       << display_->output();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string said = display_->output();
   for (const char* line : lines)
-    EXPECT_EQ(count_of(said, std::string("kettlebay: station configuration ../src/config.json: ") + line), 1)
-        << line << "\n" << said;
+    EXPECT_EQ(
+        count_of(said, std::string("kettlebay: station configuration ../src/config.json: ") + line),
+        1)
+        << line << "\n"
+        << said;
 }
 
 // The README's pictures of a filled station, from the simulator's own
@@ -245,7 +250,8 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
     const int rule = y;
     ASSERT_LT(rule, height / 4) << "no pinned counts";
     int panel_left = column;
-    while (panel_left > 0 && pixel_at(shot_.get(), panel_left - 1, rule + 4) == kWhite) --panel_left;
+    while (panel_left > 0 && pixel_at(shot_.get(), panel_left - 1, rule + 4) == kWhite)
+      --panel_left;
     x11.click(window, panel_left + 60, rule + 26);
     EXPECT_TRUE(shows(
         [&](cairo_surface_t* s) {
@@ -260,11 +266,11 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, FilledStationTraffic,
-    ::testing::Values(TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
-                      TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
-                      TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10, "board-flow-1920x1080.png"},
-                      TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3,
-                                  "all-day.png"}),
+    ::testing::Values(
+        TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
+        TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
+        TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10, "board-flow-1920x1080.png"},
+        TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3, "all-day.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The kiosk compositor cage, headless, refuses to run as root: the display
@@ -277,9 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct KioskCase {
   const char* name;
   const char* screen;
-  int turns;  // quarter turns of the output
-  const char* said;  // what the display says of its size on standard error
-  int cards;         // card headers the output shows at least
+  int turns;                  // quarter turns of the output
+  const char* said;           // what the display says of its size on standard error
+  int cards;                  // card headers the output shows at least
   const char* settings = "";  // further station settings, each behind a comma
 };
 
@@ -294,8 +300,10 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "not root: cannot make a user for the kiosk compositor";
     ScreenStation::SetUp();
-    ASSERT_EQ(std::system(("id -u " + kiosk_user_ + " >/dev/null 2>&1 || useradd "
-                           "--system --no-create-home --shell /usr/sbin/nologin " + kiosk_user_)
+    ASSERT_EQ(std::system(("id -u " + kiosk_user_ +
+                           " >/dev/null 2>&1 || useradd "
+                           "--system --no-create-home --shell /usr/sbin/nologin " +
+                           kiosk_user_)
                               .c_str()),
               0);
     remove_dead_x_sockets();
@@ -326,7 +334,8 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
         const std::string name = file.path().filename();
         struct stat info {};
         if (name.rfind(".X", 0) != 0 && name.rfind("X", 0) != 0) continue;
-        if (lstat(file.path().c_str(), &info) == 0 && info.st_uid == uid) fs::remove(file.path(), ignored);
+        if (lstat(file.path().c_str(), &info) == 0 && info.st_uid == uid)
+          fs::remove(file.path(), ignored);
       }
     }
   }
@@ -344,8 +353,9 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
       address.sun_family = AF_UNIX;
       path.copy(address.sun_path, path.size());
       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-                           errno == ECONNREFUSED;
+      const bool refused =
+          connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+          errno == ECONNREFUSED;
       close(fd);
       if (refused) fs::remove(path, ignored);
     }
@@ -353,12 +363,19 @@ class KioskCompositor : public ScreenStation, public ::testing::WithParamInterfa
 
   // `command` as the kiosk's user, in its session's environment.
   std::vector<std::string> as_kiosk_user(const std::vector<std::string>& command) {
-    std::vector<std::string> argv = {
-        "/usr/sbin/runuser", "-u", kiosk_user_, "--", "/usr/bin/env",
-        "HOME=" + station_, "XDG_RUNTIME_DIR=" + station_ + "/kiosk-runtime",
-        "XDG_STATE_HOME=" + station_ + "/state", "DBUS_SESSION_BUS_ADDRESS=disabled:",
-        "WAYLAND_DISPLAY=wayland-0", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-        "WLR_LIBINPUT_NO_DEVICES=1"};
+    std::vector<std::string> argv = {"/usr/sbin/runuser",
+                                     "-u",
+                                     kiosk_user_,
+                                     "--",
+                                     "/usr/bin/env",
+                                     "HOME=" + station_,
+                                     "XDG_RUNTIME_DIR=" + station_ + "/kiosk-runtime",
+                                     "XDG_STATE_HOME=" + station_ + "/state",
+                                     "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                     "WAYLAND_DISPLAY=wayland-0",
+                                     "WLR_BACKENDS=headless",
+                                     "WLR_RENDERER=pixman",
+                                     "WLR_LIBINPUT_NO_DEVICES=1"};
     argv.insert(argv.end(), command.begin(), command.end());
     return argv;
   }
@@ -403,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
         KioskCase{"Filled", "fill", 2, "the board fills 1280x720 at scale 0.9375", 6},
         KioskCase{"FilledPortrait", "fill", 1, "the board fills 720x1280 at scale 0.703125", 8},
         // Fourteen short tickets in the flow board's four columns.
-        KioskCase{"FilledFlow", "fill", 2, "the board fills 1280x720 at scale 0.9375", 12, R"(, "Layout": "flow")"},
+        KioskCase{"FilledFlow", "fill", 2, "the board fills 1280x720 at scale 0.9375", 12,
+                  R"(, "Layout": "flow")"},
         // The fixed window does not fit a 720-pixel output: the display says
         // so, and shows the board in what it got.
         KioskCase{"FixedWindow", "window", 2, "the window system gave the window", 2}),

@@ -185,8 +185,8 @@ bool board_covered(cairo_surface_t* shot) {
 TEST_F(Kitchen, TheSlashKeyOpensAndClosesTheAllDayCounts) {
   start_simulator(order_line(0, 1, "s1", "Total") + order_line(0, 2, "s2", "Total"));
   start_display();
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; },
-                           20000));
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 20000));
   // The counts' white panel takes the board's place, over the gap between
   // the columns of cards; the keypad's divide key opens and closes it.
   ASSERT_FALSE(board_covered(shot_.get()));
@@ -232,9 +232,12 @@ TEST_F(Kitchen, APartyOrderOpensWholeByATapOnItsMarkerAndByTheStarKey) {
 }
 
 // The marks' own colours: an added line, a changed count, a removed line.
-constexpr Pixel kAddedGreen{213, 245, 213}, kChangedAmber{255, 234, 160}, kRemovedRose{251, 218, 218};
+constexpr Pixel kAddedGreen{213, 245, 213}, kChangedAmber{255, 234, 160},
+    kRemovedRose{251, 218, 218};
 
-int marked_pixels(cairo_surface_t* shot, Pixel colour) { return count_pixels(shot, colour, 0, 0, 500, 400); }
+int marked_pixels(cairo_surface_t* shot, Pixel colour) {
+  return count_pixels(shot, colour, 0, 0, 500, 400);
+}
 
 TEST_F(Kitchen, AChangedOrderShowsItsMarksUntilTheCookMovesOn) {
   write_config(server_host_, R"("MarkChanges": true)");
@@ -247,8 +250,8 @@ TEST_F(Kitchen, AChangedOrderShowsItsMarksUntilTheCookMovesOn) {
       R"({"at": 12000, "order": {"number": 1, "hash": "m1", "items": {"Fries": [{}, {}], "Milkshake": [{"modifiers": ["vanilla"]}], "Classic Burger": [{"modifiers": ["no onion"]}]}}})"
       "\n");
   start_display();
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; },
-                           10000))
+  ASSERT_TRUE(screen_shows(
+      [](cairo_surface_t* s) { return online(s) && white_in(s, kSecondCard) > 500; }, 10000))
       << "the board was not up before the order changed";
   EXPECT_EQ(marked_pixels(shot_.get(), kAddedGreen) + marked_pixels(shot_.get(), kChangedAmber) +
                 marked_pixels(shot_.get(), kRemovedRose),
@@ -266,7 +269,9 @@ TEST_F(Kitchen, AChangedOrderShowsItsMarksUntilTheCookMovesOn) {
   x11_.press_chord(window_, {"Right"});
   EXPECT_TRUE(screen_shows(
       [](cairo_surface_t* s) {
-        return marked_pixels(s, kAddedGreen) + marked_pixels(s, kChangedAmber) + marked_pixels(s, kRemovedRose) == 0 &&
+        return marked_pixels(s, kAddedGreen) + marked_pixels(s, kChangedAmber) +
+                       marked_pixels(s, kRemovedRose) ==
+                   0 &&
                white_in(s, kFirstCard) > 500;
       },
       5000));
@@ -290,15 +295,22 @@ TEST_F(Kitchen, AnAllergyNoteStandsOutOnItsTicketAndItsBannerFlashesUntilTheCook
   start_display();
   // The note and its label in yellow and black; the banner in the header
   // flashes, yellow, then black.
-  const auto note = [](cairo_surface_t* s) { return count_pixels(s, kFlagYellow, 20, 40, 480, 200); };
-  const auto banner = [](cairo_surface_t* s) { return count_pixels(s, kFlagYellow, 20, 0, 480, 40); };
-  ASSERT_TRUE(screen_shows([&](cairo_surface_t* s) { return online(s) && note(s) > 1500 && banner(s) > 600; },
-                           20000))
-      << "no flagged note on the board\n" << simulator_->output();
+  const auto note = [](cairo_surface_t* s) {
+    return count_pixels(s, kFlagYellow, 20, 40, 480, 200);
+  };
+  const auto banner = [](cairo_surface_t* s) {
+    return count_pixels(s, kFlagYellow, 20, 0, 480, 40);
+  };
+  ASSERT_TRUE(screen_shows(
+      [&](cairo_surface_t* s) { return online(s) && note(s) > 1500 && banner(s) > 600; }, 20000))
+      << "no flagged note on the board\n"
+      << simulator_->output();
   fs::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/flagged.png");
-  EXPECT_EQ(count_pixels(shot_.get(), kFlagYellow, 510, 0, 970, 200), 0) << "the plain order is flagged";
-  EXPECT_TRUE(screen_shows([&](cairo_surface_t* s) { return note(s) > 1500 && banner(s) < 400; }, 3000))
+  EXPECT_EQ(count_pixels(shot_.get(), kFlagYellow, 510, 0, 970, 200), 0)
+      << "the plain order is flagged";
+  EXPECT_TRUE(
+      screen_shows([&](cairo_surface_t* s) { return note(s) > 1500 && banner(s) < 400; }, 3000))
       << "the unseen banner does not flash";
   // The selection moves off the ticket: the cook has had it; the banner
   // stays, no longer flashing.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <atomic>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -20,8 +20,8 @@
 
 #include "eventually.h"
 #include "kitchen.h"
-#include "screen.h"
 #include "printed_lines.h"
+#include "screen.h"
 #include "test_paths.h"
 
 namespace kettlebay::testing {
@@ -126,7 +126,8 @@ TEST_F(Station, ALineMarkedDoneOutlivesAKilledWebProcess) {
 
   // The first card is selected: a tap on its line ("2 Fries") marks it done.
   x11_.click(window_, 60, 57);
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return done_grey_in_first_card(s) > 100; }, 5000))
+  ASSERT_TRUE(
+      screen_shows([](cairo_surface_t* s) { return done_grey_in_first_card(s) > 100; }, 5000))
       << done_grey_in_first_card(shot_.get());
   std::ifstream kept(station_ + "/state/kettlebay/done-lines.json");
   const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
@@ -193,10 +194,9 @@ TEST_P(KeptServes, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOn
   expect_served_once({"m1", "m2"}, {"m3"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Station, KeptServes, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "StateFolderUnwritable" : "StateFolderWritable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Station, KeptServes, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "StateFolderUnwritable" : "StateFolderWritable";
+});
 
 // A busy day's serves on one link that never drops: once the link has
 // stayed up half a minute past them, they are settled and no longer kept.
@@ -235,11 +235,14 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
   // and a new page shows the board with a clock that ticks: it changes
   // twice, each time on a board that is up.
   ASSERT_TRUE(eventually([&] { return process_gone(web); }, 10000)) << display_->output();
-  const auto board_up = [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; };
+  const auto board_up = [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500;
+  };
   std::vector<Pixel> clock;
   for (int change = 0; change < 3; ++change) {
-    ASSERT_TRUE(screen_shows([&](cairo_surface_t* s) { return board_up(s) && clock_pixels(s) != clock; },
-                             change == 0 ? 10000 : 2500))
+    ASSERT_TRUE(
+        screen_shows([&](cairo_surface_t* s) { return board_up(s) && clock_pixels(s) != clock; },
+                     change == 0 ? 10000 : 2500))
         << "no board with a ticking clock";
     clock = clock_pixels(shot_.get());
   }
@@ -247,8 +250,9 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
   std::printf("stopped web process: board back, its clock ticking twice, after %.2f s\n", back);
   EXPECT_LT(back, 10);
   EXPECT_GT(white_in(shot_.get(), kSecondCard), 500);
-  EXPECT_NE(display_->output().find("kettlebay: the page stopped answering for 5 s; starting it again"),
-            std::string::npos)
+  EXPECT_NE(
+      display_->output().find("kettlebay: the page stopped answering for 5 s; starting it again"),
+      std::string::npos)
       << display_->output();
   EXPECT_EQ(count_of(simulator_->output(), printed::serve("s1")), 1) << simulator_->output();
 }
@@ -311,8 +315,8 @@ class NotifySocket {
 TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   NotifySocket notify(station_ + "/notify.sock");
   // The display is the child of the service's main process, here the test.
-  display_launcher_ = {"/usr/bin/env", "NOTIFY_SOCKET=" + station_ + "/notify.sock", "WATCHDOG_USEC=2000000",
-                       "WATCHDOG_PID=" + std::to_string(getpid())};
+  display_launcher_ = {"/usr/bin/env", "NOTIFY_SOCKET=" + station_ + "/notify.sock",
+                       "WATCHDOG_USEC=2000000", "WATCHDOG_PID=" + std::to_string(getpid())};
   start_simulator(order_line(0, 1, "n1", "Total") + order_line(0, 2, "n2", "Total"));
   start_display();
   ASSERT_TRUE(eventually([&] { return notify.first("READY=1").has_value(); }, 20000));
@@ -322,7 +326,8 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   ASSERT_GT(web, 0);
   kill(web, SIGSTOP);
   ASSERT_TRUE(eventually(
-      [&] { return display_->output().find("the page stopped answering") != std::string::npos; }, 10000));
+      [&] { return display_->output().find("the page stopped answering") != std::string::npos; },
+      10000));
   ASSERT_TRUE(board_with_cards(10000));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   display_->signal(SIGTERM);
@@ -336,7 +341,8 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   double longest = 0;
   int pings = 0;
   for (const auto& message : notify.messages()) {
-    EXPECT_TRUE(message.text == "READY=1" || message.text == "WATCHDOG=1" || message.text == "STOPPING=1")
+    EXPECT_TRUE(message.text == "READY=1" || message.text == "WATCHDOG=1" ||
+                message.text == "STOPPING=1")
         << message.text;
     if (message.text != "WATCHDOG=1" || message.at < ready || message.at > stopping) continue;
     longest = std::max(longest, std::chrono::duration<double>(message.at - last).count());
@@ -352,7 +358,8 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
   constexpr int kServes = 1000;
   std::string orders;
-  for (int n = 1; n <= kServes + 1; ++n) orders += order_line(0, n, "w" + std::to_string(n), "Total");
+  for (int n = 1; n <= kServes + 1; ++n)
+    orders += order_line(0, n, "w" + std::to_string(n), "Total");
   start_simulator(orders);
   start_display();
   ASSERT_TRUE(board_with_cards(20000));
@@ -360,8 +367,8 @@ TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
   const auto taken = [&] { return count_of(simulator_->output(), printed::kServeTaken); };
 
   x11_.press_repeatedly(window_, "Return", kServes, 20);
-  ASSERT_TRUE(eventually([&] { return taken() == kServes; }, 60000))
-      << taken() << " taken\n" << display_->output();
+  ASSERT_TRUE(eventually([&] { return taken() == kServes; }, 60000)) << taken() << " taken\n"
+                                                                     << display_->output();
   // Strikes come every 20 ms: even a machine that serves only five a second
   // has more than 150 serves within the last half minute, all still kept.
   EXPECT_GT(fs::file_size(kept), 20000u) << "the last half minute's serves are kept";

@@ -120,7 +120,8 @@ class StationFolder {
 };
 
 // A station's configuration as installed: no developer tools.
-constexpr const char* kInstalledConfig = R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1"})";
+constexpr const char* kInstalledConfig =
+    R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1"})";
 
 // A port on 127.0.0.1 that nothing listens on now.
 int free_port() {
@@ -191,8 +192,9 @@ TEST_F(DisplayWindow, TheEnginesRemoteInspectorServesThePageWhenItsVariableIsSet
   setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
   start(station.host());
   unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
-  EXPECT_TRUE(eventually([&] { return http_get(port, "/").find("kettlebay://app/index.html") != std::string::npos; },
-                         kStartTimeoutMs))
+  EXPECT_TRUE(eventually(
+      [&] { return http_get(port, "/").find("kettlebay://app/index.html") != std::string::npos; },
+      kStartTimeoutMs))
       << "the remote inspector does not list the page";
 }
 

@@ -185,15 +185,18 @@ TEST_F(Actions, TheServedHistoryKeepsTheLatestThreeThousand) {
     for (let i = 0; i < 3005; i++) serveBtn.click();
     return [ordersHistory.length, ordersHistory[0].orderNum, ordersHistory.at(-1).orderNum];)"),
             json({3000, 5, 3004}));
-  serverSends(json{{"type", "init"},
-                   {"servedOrders", eval(R"(return Array.from({length: 4000}, (_, i) =>
+  serverSends(
+      json{{"type", "init"}, {"servedOrders", eval(R"(return Array.from({length: 4000}, (_, i) =>
                         ({orderNum: i, orderId: 's' + i, items: {}, elapsed: 1, runningSince: null,
                           served: true, status: 'Paid'}));)")}});
   EXPECT_EQ(eval("return [ordersHistory.length, ordersHistory[0].orderNum]"), json({3000, 1000}));
   // Recall still brings back the latest, and a late "Paid" of a kept one is
   // still known.
-  serverSends(json{{"type", "order"}, {"orderId", 5}, {"orderHash", "s3999"},
-                   {"items", json::object()}, {"orderStatus", "Paid"}});
+  serverSends(json{{"type", "order"},
+                   {"orderId", 5},
+                   {"orderHash", "s3999"},
+                   {"items", json::object()},
+                   {"orderStatus", "Paid"}});
   eval("recallBtn.click()");
   EXPECT_EQ(eval("return [orders.length, recalledOrder.orderNum]"), json({0, 3999}));
 }

@@ -66,7 +66,8 @@ TEST_F(AlertSounds, OffChimesForNothing) {
 }
 
 TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABacklogAtMostOnceInFifteenSeconds) {
-  startLinked(kLocalNoon, R"("LateSound": true, "LateAfterSeconds": 10, "Chime": "off", "Volume": 0.7)");
+  startLinked(kLocalNoon,
+              R"("LateSound": true, "LateAfterSeconds": 10, "Chime": "off", "Volume": 0.7)");
   serverSends(newOrder(1));
   tick(5000);
   serverSends(newOrder(2));
@@ -75,7 +76,10 @@ TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABacklogAtMostOnceInFifteenSe
   EXPECT_EQ(files(), json::array());
   // Order 1 turns late at 10 s: its footer red, one late sound.
   tick(1000);
-  EXPECT_EQ(eval("return ordersContainer.children[0].querySelector('.order-footer').style.backgroundColor"), "red");
+  EXPECT_EQ(
+      eval("return "
+           "ordersContainer.children[0].querySelector('.order-footer').style.backgroundColor"),
+      "red");
   EXPECT_EQ(files(), json({"/late.mp3"}));
   EXPECT_NEAR(soundsPlayed()[0]["volume"].get<double>(), 0.7, 1e-6);
   // Orders 2 and 3 turn late together 5 s after that sound, and order 4

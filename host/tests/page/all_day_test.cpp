@@ -40,7 +40,9 @@ class AllDay : public LinkedPage {
  protected:
   json run(const std::string& body) { return eval(kHelpers + body); }
 
-  void snapshot(const std::string& records) { LinkedPage::snapshot(run("return [" + records + "]")); }
+  void snapshot(const std::string& records) {
+    LinkedPage::snapshot(run("return [" + records + "]"));
+  }
 };
 
 TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {
@@ -57,15 +59,19 @@ TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {
     ["Soup", 1]])"));
 
   // An update adds to it; a serve takes its order's items away.
-  serverSends(json{{"type", "order"}, {"orderId", 4}, {"orderHash", "c"},
-                   {"items", {{"Shake", json::array({{{"modifiers", {"vanilla"}}}})},
-                              {"Fries", json::array({json::object(), json::object()})}}},
+  serverSends(json{{"type", "order"},
+                   {"orderId", 4},
+                   {"orderHash", "c"},
+                   {"items",
+                    {{"Shake", json::array({{{"modifiers", {"vanilla"}}}})},
+                     {"Fries", json::array({json::object(), json::object()})}}},
                    {"orderStatus", "Total"}});
   EXPECT_EQ(run("return rows()[0]"), json({"Fries", 5}));
   // While the counts hide the board, the first Serve (key or button) shows
   // the board with its selection and serves nothing; the next one serves.
-  const std::string board = "[shown('allDay'), ordersContainer.children.length, "
-                            "[...ordersContainer.children].findIndex(c => c.matches('.selected, .completed'))]";
+  const std::string board =
+      "[shown('allDay'), ordersContainer.children.length, "
+      "[...ordersContainer.children].findIndex(c => c.matches('.selected, .completed'))]";
   const size_t frames = received().size();
   EXPECT_EQ(run("press('Enter'); await frame(); return " + board), json::parse("[false, 4, 0]"));
   EXPECT_EQ(run("press('/'); await frame(); tap(serveBtn); await frame(); return " + board),
@@ -91,7 +97,8 @@ TEST_F(AllDay, ATapOnARowMarksExactlyTheCardsThatHoldItForHalfAMinute) {
   snapshot(kFiveOrders + std::string(", rec('e', 6, {Fries: [['large']]})"));
   // Fries: on cards a and d... d is the fifth order, beyond the board with e.
   run("press('/'); await frame();"
-      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.querySelector('.all-day-name').textContent === 'Fries'));"
+      "tap([...document.querySelectorAll('.all-day-item')].find(r => "
+      "r.querySelector('.all-day-name').textContent === 'Fries'));"
       "await frame();");
   EXPECT_EQ(run("return [shown('allDay'), held(), heldNote.textContent]"),
             json::parse(R"([false, [true, false, false, false],
@@ -99,13 +106,16 @@ TEST_F(AllDay, ATapOnARowMarksExactlyTheCardsThatHoldItForHalfAMinute) {
   tick(29000);
   EXPECT_EQ(run("return held()"), json({true, false, false, false}));
   tick(1500);
-  EXPECT_EQ(run("return [held(), shown('heldNote')]"), json::parse("[[false, false, false, false], false]"));
+  EXPECT_EQ(run("return [held(), shown('heldNote')]"),
+            json::parse("[[false, false, false, false], false]"));
 
   // By keys: the panel numbers its first rows, and a card key picks one.
-  EXPECT_EQ(run("press('/'); await frame(); const keys = [...document.querySelectorAll('.all-day-key')]"
-                ".map(k => k.textContent); press('2'); await frame(); return [keys, held()]"),
-            json::parse(R"([["1", "2", "3", "4"], [true, true, false, false]])"));  // Burger
-  EXPECT_EQ(run("press('Escape'); await frame(); return held()"), json({false, false, false, false}));
+  EXPECT_EQ(
+      run("press('/'); await frame(); const keys = [...document.querySelectorAll('.all-day-key')]"
+          ".map(k => k.textContent); press('2'); await frame(); return [keys, held()]"),
+      json::parse(R"([["1", "2", "3", "4"], [true, true, false, false]])"));  // Burger
+  EXPECT_EQ(run("press('Escape'); await frame(); return held()"),
+            json({false, false, false, false}));
 }
 
 TEST_F(AllDay, ATapMarksALineDoneOnlyOnTheSelectedCard) {
@@ -130,25 +140,36 @@ TEST_F(AllDay, ATapMarksALineDoneOnlyOnTheSelectedCard) {
 
   // An update that keeps the line keeps the mark; one that grows it ends it.
   const json shake = json::array({json::object()});
-  serverSends(json{{"type", "order"}, {"orderId", 2}, {"orderHash", "b"}, {"orderStatus", "Paid"},
-                   {"items", {{"Burger", json::array({{{"modifiers", {"extra cheese", "no onion"}}},
-                                                     json::object()})},
-                              {"Shake", shake}}}});
+  serverSends(json{
+      {"type", "order"},
+      {"orderId", 2},
+      {"orderHash", "b"},
+      {"orderStatus", "Paid"},
+      {"items",
+       {{"Burger", json::array({{{"modifiers", {"extra cheese", "no onion"}}}, json::object()})},
+        {"Shake", shake}}}});
   EXPECT_EQ(run("await frame(); return done(1)"), json::parse(R"(["1 Burger", "1 Burger"])"));
-  serverSends(json{{"type", "order"}, {"orderId", 2}, {"orderHash", "b"}, {"orderStatus", "Paid"},
-                   {"items", {{"Burger", json::array({{{"modifiers", {"extra cheese", "no onion"}}},
-                                                     json::object(), json::object()})},
-                              {"Shake", shake}}}});
+  serverSends(json{{"type", "order"},
+                   {"orderId", 2},
+                   {"orderHash", "b"},
+                   {"orderStatus", "Paid"},
+                   {"items",
+                    {{"Burger", json::array({{{"modifiers", {"extra cheese", "no onion"}}},
+                                             json::object(),
+                                             json::object()})},
+                     {"Shake", shake}}}});
   EXPECT_EQ(run("await frame(); return done(1)"), json::parse(R"(["1 Burger"])"));
   // The host keeps the marks, beside the serves.
-  EXPECT_EQ(run("return hostBridge.invoke('station.kept_done_lines', {}).then(l => l.map(m => [m.order, m.name]))"),
+  EXPECT_EQ(run("return hostBridge.invoke('station.kept_done_lines', {}).then(l => l.map(m => "
+                "[m.order, m.name]))"),
             json::parse(R"([["b", "Burger"]])"));
 
   // In the full view, a tap marks a line of the order shown.
   EXPECT_EQ(run("press('*'); await frame();"
                 "tap([...document.querySelectorAll('#fullOrder .order-item-line')]"
                 "    .find(l => l.textContent === '1 Shake')); await frame();"
-                "return [...document.querySelectorAll('#fullOrder .order-item-line.done')].map(l => l.textContent)"),
+                "return [...document.querySelectorAll('#fullOrder .order-item-line.done')].map(l "
+                "=> l.textContent)"),
             json::parse(R"(["1 Burger", "1 Shake"])"));
   // Serving the order ends its marks.
   run("press('Escape'); press('Enter'); await frame();");
@@ -159,7 +180,8 @@ TEST_F(AllDay, PinnedBesideAWideBoardTheBoardStaysAndASecondTapClearsTheMarks) {
   startLinked(kLocalNoon, R"("AllDay": "pinned")");
   snapshot(kFiveOrders);
   // The fixed window is too narrow: the counts open in the board's place.
-  EXPECT_EQ(run("await frame(); return [shown('allDay'), ordersContainer.children.length, shown('allDayBtn')]"),
+  EXPECT_EQ(run("await frame(); return [shown('allDay'), ordersContainer.children.length, "
+                "shown('allDayBtn')]"),
             json({false, 4, true}));
   // Pinned, the control that would open and close them is not drawn.
   fillScreen(1920, 1080);
@@ -169,7 +191,8 @@ TEST_F(AllDay, PinnedBesideAWideBoardTheBoardStaysAndASecondTapClearsTheMarks) {
             last.right <= panel.left, panel.right <= innerWidth, rows()[0], shown('allDayBtn')])"),
             json::parse(R"([true, true, 4, true, true, ["Burger", 3], false])"));
   const std::string tapShake =
-      "tap([...document.querySelectorAll('.all-day-item')].find(r => r.querySelector('.all-day-name').textContent === 'Shake'));"
+      "tap([...document.querySelectorAll('.all-day-item')].find(r => "
+      "r.querySelector('.all-day-name').textContent === 'Shake'));"
       "await frame();";
   EXPECT_EQ(run(tapShake + "return [shown('allDay'), shown('ordersContainer'), held()]"),
             json::parse("[true, true, [false, true, false, true]]"));
@@ -213,7 +236,8 @@ TEST_F(AllDay, PinnedCountsFillTheRoomTheRecalledCardGivesBack) {
   const json before = run(room);
   run("press('Enter'); press('Backspace');");
   const json recalled = run(room);
-  EXPECT_LT(recalled["items"].get<int>(), before["items"].get<int>()) << "the recalled card takes room";
+  EXPECT_LT(recalled["items"].get<int>(), before["items"].get<int>())
+      << "the recalled card takes room";
   run("press('Backspace');");
   const json after = run(room);
   EXPECT_GE(after["items"].get<int>(), before["items"].get<int>() - 1) << after;
@@ -223,7 +247,8 @@ TEST_F(AllDay, PinnedCountsFillTheRoomTheRecalledCardGivesBack) {
 TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText) {
   startLinked();
   // 300 orders, one of 5,000 distinct items, and names with markup.
-  snapshot(R"(...Array.from({length: 300}, (_, i) => rec('o' + i, i, {'<b>Fries</b>': [[], ['<i>large</i>']]})),
+  snapshot(
+      R"(...Array.from({length: 300}, (_, i) => rec('o' + i, i, {'<b>Fries</b>': [[], ['<i>large</i>']]})),
               rec('big', 999, Object.fromEntries(Array.from({length: 5000}, (_, i) => ['Dish ' + i, [[]]]))))");
   const json panel = run(R"(const t = performance.now(); press('/'); await frame();
     return {ms: performance.now() - t, rows: document.querySelectorAll('.all-day-item, .all-day-modifier').length,
@@ -274,17 +299,18 @@ TEST_P(AllDayFit, ShowsWholeItemsAndCountsTheRestInView) {
   EXPECT_LT(seen["items"].get<int>(), 60) << seen;
   EXPECT_EQ(seen["whole"], true) << seen;
   EXPECT_EQ(seen["inside"], true) << seen;
-  EXPECT_EQ(seen["marker"], json({"+" + std::to_string(60 - seen["items"].get<int>()) + " more items", true}))
+  EXPECT_EQ(seen["marker"],
+            json({"+" + std::to_string(60 - seen["items"].get<int>()) + " more items", true}))
       << seen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, AllDayFit,
-    ::testing::Values(FitCase{"FixedWindow", 0, 0, 0, ""},
-                      FitCase{"Filled1920x1080Pinned", 1920, 1080, 0, R"("AllDay": "pinned")"},
-                      FitCase{"Filled1920x1080Zoomed", 1920, 1080, 2.4, ""},
-                      FitCase{"FilledPortraitZoomed", 1080, 1920, 2, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, AllDayFit,
+                         ::testing::Values(FitCase{"FixedWindow", 0, 0, 0, ""},
+                                           FitCase{"Filled1920x1080Pinned", 1920, 1080, 0,
+                                                   R"("AllDay": "pinned")"},
+                                           FitCase{"Filled1920x1080Zoomed", 1920, 1080, 2.4, ""},
+                                           FitCase{"FilledPortraitZoomed", 1080, 1920, 2, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kettlebay::testing

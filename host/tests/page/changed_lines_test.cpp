@@ -29,8 +29,8 @@ constexpr const char* kOrders = R"js([
 // The update of order b with `items` (the text of its item map, in the
 // order the ticket shows them).
 std::string updateOfB(const std::string& items) {
-  return R"js({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "Total", "items": )js" + items +
-         "}";
+  return R"js({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "Total", "items": )js" +
+         items + "}";
 }
 constexpr const char* kMoreFriesABurgerNoSoup =
     R"js({"Fries": [{}, {}], "Shake": [{"modifiers": ["vanilla"]}], "Burger": [{"modifiers": ["no onion"]}]})js";
@@ -62,9 +62,11 @@ TEST_F(ChangedLines, AnUpdateMarksWhatIsNewChangedAndGoneUntilTheCookHasHadTheTi
                            getComputedStyle(soup).textDecorationLine, soupModifiers.textContent,
                            getComputedStyle(soupModifiers).textDecorationLine,
                            getComputedStyle(fries).backgroundColor !== getComputedStyle(shake).backgroundColor])js"),
-            json::parse(R"js(["(was 1)", "\"CHANGED\"", "\"NEW\"", "\"REMOVED\"", "line-through", "no salt",
+            json::parse(
+                R"js(["(was 1)", "\"CHANGED\"", "\"NEW\"", "\"REMOVED\"", "line-through", "no salt",
                             "line-through", true])js"));
-  EXPECT_EQ(run("return [lines(0), lines(2)]"), json::parse(R"js([[["1 Tea", ""]], [["1 Cake", ""]]])js"));
+  EXPECT_EQ(run("return [lines(0), lines(2)]"),
+            json::parse(R"js([[["1 Tea", ""]], [["1 Cake", ""]]])js"));
 
   // The removed line counts nowhere: not in the counts, and a tap on it
   // marks nothing done; a tap on the card selects it and keeps the marks.
@@ -79,9 +81,10 @@ TEST_F(ChangedLines, AnUpdateMarksWhatIsNewChangedAndGoneUntilTheCookHasHadTheTi
                             ["changed", "", "added", "removed"]])js"));
 
   // The full view shows the same marks.
-  EXPECT_EQ(run("press('*'); await frame(); const shown = linesIn(fullOrder);"
-                "press('Escape'); await frame(); return shown"),
-            json::parse(R"js([["2 Fries (was 1)", "changed"], ["1 Shake", ""], ["1 Burger", "added"],
+  EXPECT_EQ(
+      run("press('*'); await frame(); const shown = linesIn(fullOrder);"
+          "press('Escape'); await frame(); return shown"),
+      json::parse(R"js([["2 Fries (was 1)", "changed"], ["1 Shake", ""], ["1 Burger", "added"],
                             ["1 Soup", "removed"]])js"));
 
   // Time alone does not end them; the selection moving off the ticket does.
@@ -98,10 +101,12 @@ TEST_F(ChangedLines, MarksBuildUpAgainstTheTicketAsTheCookHadItAndEndWithTheOrde
   // stay marked, against what the cook last had.
   serverSends(updateOfB(R"js({"Fries": [{}, {}], "Shake": [{"modifiers": ["vanilla"]}]})js"));
   EXPECT_EQ(run("return lines(1)"),
-            json::parse(R"js([["2 Fries (was 1)", "changed"], ["1 Shake", ""], ["1 Soup", "removed"]])js"));
+            json::parse(
+                R"js([["2 Fries (was 1)", "changed"], ["1 Shake", ""], ["1 Soup", "removed"]])js"));
 
   // A snapshot after a reconnect marks what changed while the link was down.
-  snapshot(run(R"js(return [rec('a', 1, {Tea: [[], [], []]}), rec('b', 2, {Fries: [[], []], Shake: [['vanilla']]}),
+  snapshot(run(
+      R"js(return [rec('a', 1, {Tea: [[], [], []]}), rec('b', 2, {Fries: [[], []], Shake: [['vanilla']]}),
                             rec('c', 3, {Cake: [[]]})])js"));
   EXPECT_EQ(run("return [lines(0), lines(1), lines(2)]"), json::parse(R"js([
     [["3 Tea (was 1)", "changed"]],

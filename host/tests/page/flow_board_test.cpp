@@ -23,13 +23,14 @@ json rushOrders() {
   std::string line;
   while (std::getline(file, line)) {
     const nlohmann::ordered_json order = nlohmann::ordered_json::parse(line)["order"];
-    records.push_back(json::parse(nlohmann::ordered_json{{"orderNum", order["number"]},
-                                                         {"orderId", order["hash"]},
-                                                         {"items", order["items"]},
-                                                         {"elapsed", order["age"]},
-                                                         {"served", false},
-                                                         {"status", order.value("status", "")}}
-                                      .dump()));
+    records.push_back(json::parse(nlohmann::ordered_json{
+        {"orderNum", order["number"]},
+        {"orderId", order["hash"]},
+        {"items", order["items"]},
+        {"elapsed", order["age"]},
+        {"served", false},
+        {"status",
+         order.value("status", "")}}.dump()));
   }
   return records;
 }
@@ -76,8 +77,9 @@ class FlowBoard : public PageTest {
     start("");
   }
   void start(const std::string& settings) {
-    writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": "flow")" +
-                       (settings.empty() ? "" : ", " + settings) + "}");
+    writeStationConfig(
+        R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": "flow")" +
+        (settings.empty() ? "" : ", " + settings) + "}");
     useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
     loadPage();
     eval("window.__rush = " + rushOrders().dump());
@@ -94,7 +96,8 @@ class FlowBoard : public PageTest {
   // Returns the parts.
   json expectSound(const std::string& context) {
     SCOPED_TRACE(context);
-    const json shown = run(R"js(await frame(); return {parts: parts(), controls: controls(), board: rect(ordersContainer),
+    const json shown = run(
+        R"js(await frame(); return {parts: parts(), controls: controls(), board: rect(ordersContainer),
                                  pending: pendingBox.style.display === 'none' ? 0 : Number(pendingCount.textContent),
                                  orders: orders.length};)js");
     const json& all = shown["parts"];
@@ -105,8 +108,10 @@ class FlowBoard : public PageTest {
       SCOPED_TRACE("part " + std::to_string(i) + " of ticket " + part["position"].dump());
       EXPECT_TRUE(inside(part["box"], part["column"])) << part["box"] << part["column"];
       EXPECT_TRUE(inside(part["box"], shown["board"]));
-      for (size_t j = i + 1; j < all.size(); ++j) EXPECT_TRUE(apart(part["box"], all[j]["box"])) << j;
-      for (const json& control : shown["controls"]) EXPECT_TRUE(apart(part["box"], control)) << control;
+      for (size_t j = i + 1; j < all.size(); ++j)
+        EXPECT_TRUE(apart(part["box"], all[j]["box"])) << j;
+      for (const json& control : shown["controls"])
+        EXPECT_TRUE(apart(part["box"], control)) << control;
       for (const json& line : part["lines"]) {
         EXPECT_TRUE(inside(line["line"], part["box"]));
         if (!line["modifiers"].is_null()) {
@@ -146,16 +151,19 @@ TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
   // shows on every part of a continued ticket.
   for (int key = 1; key <= 9; ++key) {
     SCOPED_TRACE("key " + std::to_string(key));
-    const json selected = run("press('" + std::to_string(key) + "'); await frame();"
-                              "return [selectedIndex, parts().filter(p => p.selected).map(p => p.position),"
-                              "parts().filter(p => p.position === selectedIndex).length]");
+    const json selected =
+        run("press('" + std::to_string(key) +
+            "'); await frame();"
+            "return [selectedIndex, parts().filter(p => p.selected).map(p => p.position),"
+            "parts().filter(p => p.position === selectedIndex).length]");
     EXPECT_EQ(selected[0], key - 1);
     EXPECT_EQ(selected[1], json(std::vector<int>(selected[2].get<int>(), key - 1)));
   }
 
   // A long order continued, and cut in the last column: its cut counts
   // exactly the lines it does not show.
-  run("tickets(3); selectedIndex = 0; orders[1].items = Object.fromEntries(Array.from({length: 300}, (_, i) =>"
+  run("tickets(3); selectedIndex = 0; orders[1].items = Object.fromEntries(Array.from({length: "
+      "300}, (_, i) =>"
       "['Dish ' + i, [i % 3 ? {} : {modifiers: ['no salt']}]])); render();");
   const json longOne = expectSound("an order of three hundred lines");
   int shownLines = 0;
@@ -170,7 +178,8 @@ TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FlowScreens,
-                         ::testing::Values(FlowScreen{"1024x768", 0, 0, 3}, FlowScreen{"1920x1080", 1920, 1080, 4},
+                         ::testing::Values(FlowScreen{"1024x768", 0, 0, 3},
+                                           FlowScreen{"1920x1080", 1920, 1080, 4},
                                            FlowScreen{"1080x1920_portrait", 1080, 1920, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -182,9 +191,7 @@ TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSize) {
     const cards = [...ordersContainer.getElementsByClassName('order-card')];
     const cutOrders = new Set(cards.filter(c => c.querySelector('.more-lines')).map(c => c.position));
     return new Set(cards.map(c => c.position).filter(p => !cutOrders.has(p))).size;)js";
-  const struct {
-    int width, height;
-  } sizes[] = {{0, 0}, {1920, 1080}, {1080, 1920}};
+  const struct { int width, height; } sizes[] = {{0, 0}, {1920, 1080}, {1080, 1920}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     if (size.width > 0) fillScreen(size.width, size.height);
@@ -192,18 +199,22 @@ TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSize) {
     // The same page on the grid, laid out as a grid station's.
     const int grid = run(R"js(const config = await import('/station-config.js');
       config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'grid'}, () => {});
-      (await import('/actions.js')).fitBoard();)js" + std::string(count)).get<int>();
+      (await import('/actions.js')).fitBoard();)js" +
+                         std::string(count))
+                         .get<int>();
     run(R"js(const config = await import('/station-config.js');
       config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'flow'}, () => {});
       (await import('/actions.js')).fitBoard();)js");
-    std::printf("whole tickets of the rush at %dx%d: grid %d, flow %d\n", size.width, size.height, grid, flow);
+    std::printf("whole tickets of the rush at %dx%d: grid %d, flow %d\n", size.width, size.height,
+                grid, flow);
     EXPECT_GE(flow, 2 * grid);
   }
 }
 
 TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {
   fillScreen(1920, 1080);
-  run("tickets(40); orders[4].items = Object.fromEntries(Array.from({length: 30}, (_, i) => ['Dish ' + i, [{}]]));"
+  run("tickets(40); orders[4].items = Object.fromEntries(Array.from({length: 30}, (_, i) => ['Dish "
+      "' + i, [{}]]));"
       "orders[4].status = undefined; selectedIndex = 0; render();");
   expectSound("before");
   // A tap on the second part of the continued ticket selects its order;
@@ -218,9 +229,10 @@ TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {
     return [selected, card().querySelectorAll('.order-item-line.done').length];)js"),
             json::parse("[[4, true, true], 1]"));
   // Serve refused: every part of the ticket flashes.
-  EXPECT_TRUE(run("press('Enter'); const flashing = [...ordersContainer.querySelectorAll('.flash-border')];"
-                  "return flashing.length === parts().filter(p => p.position === 4).length &&"
-                  "flashing.every(c => c.position === 4)"));
+  EXPECT_TRUE(
+      run("press('Enter'); const flashing = [...ordersContainer.querySelectorAll('.flash-border')];"
+          "return flashing.length === parts().filter(p => p.position === 4).length &&"
+          "flashing.every(c => c.position === 4)"));
   // Next goes on past the last ticket shown: the board shows the next page
   // of tickets, the selection on its first.
   EXPECT_EQ(run(R"js(await frame();
@@ -233,22 +245,26 @@ TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {
 
   // Recall: the recalled card stands at the foot of the last column, over
   // no ticket.
-  run("orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); press('Backspace');");
+  run("orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); "
+      "press('Backspace');");
   expectSound("a recall shown");
-  EXPECT_EQ(run("return document.querySelector('#recalledOrder .recalled-footer .footer-left').textContent"),
+  EXPECT_EQ(run("return document.querySelector('#recalledOrder .recalled-footer "
+                ".footer-left').textContent"),
             "Recalled");
   run("press('Backspace')");
 
   // The full view by a tap on a cut ticket's "+N more".
-  EXPECT_EQ(run(R"js(tickets(2); orders[1].items = Object.fromEntries(Array.from({length: 200}, (_, i) => ['Dish ' + i, [{}]]));
+  EXPECT_EQ(
+      run(R"js(tickets(2); orders[1].items = Object.fromEntries(Array.from({length: 200}, (_, i) => ['Dish ' + i, [{}]]));
     render(); await frame(); await frame();
     tap(ordersContainer.querySelector('.more-lines')); await frame();
     return [getComputedStyle(fullOrder).display, selectedIndex];)js"),
-            json::parse(R"(["flex", 1])"));
+      json::parse(R"(["flex", 1])"));
 }
 
 TEST_F(FlowBoard, TheTickLeavesTheTicketsAsTheyAreAndHoldsTheirSeconds) {
-  run("tickets(12); render(); await frame(); await frame(); window.__drawn = [...ordersContainer.getElementsByClassName('order-card')];");
+  run("tickets(12); render(); await frame(); await frame(); window.__drawn = "
+      "[...ordersContainer.getElementsByClassName('order-card')];");
   tick(3000);
   EXPECT_EQ(run(R"js(const now = [...ordersContainer.getElementsByClassName('order-card')];
     return [now.length === __drawn.length && now.every((card, i) => card === __drawn[i]),
@@ -260,22 +276,25 @@ TEST_F(FlowBoard, KeepsTheTicketsThatShowAsTheyWereAndRedrawsWhatChanged) {
   // A full board with orders waiting, and the first ticket at 8 seconds.
   run(R"js(tickets(40); orders[0].elapsed = 8000; render(); await frame();
     window.__drawn = [...ordersContainer.getElementsByClassName('order-card')];)js");
-  const std::string kept = R"js([...ordersContainer.getElementsByClassName('order-card')].map(c => __drawn.indexOf(c)))js";
+  const std::string kept =
+      R"js([...ordersContainer.getElementsByClassName('order-card')].map(c => __drawn.indexOf(c)))js";
   // A new order waits beyond the board: every ticket stays as it was, and
   // its seconds run on, past 9 into 10 (a text of another shape).
   EXPECT_EQ(run("orders.push({...__rush[0], orderId: 'one more', runningSince: Date.now()});"
-                "render(); await frame(); return " + kept + ".every((k, i) => k === i)"),
+                "render(); await frame(); return " +
+                kept + ".every((k, i) => k === i)"),
             true);
   tick(3000);
   EXPECT_EQ(run("return ordersContainer.querySelector('.footer-right').textContent"), "11");
   // A change to the second ticket's lines redraws that ticket; the first
   // stays; and the board still keeps its rules.
-  EXPECT_EQ(run(R"js(await frame(); const first = ordersContainer.getElementsByClassName('order-card')[0];
+  EXPECT_EQ(
+      run(R"js(await frame(); const first = ordersContainer.getElementsByClassName('order-card')[0];
     orders[1].items = {'Tomato Soup': [{}, {}, {}]}; render(); await frame();
     const cards = [...ordersContainer.getElementsByClassName('order-card')];
     const second = cards.find(c => c.position === 1);
     return [cards[0] === first, __drawn.includes(second), second.querySelector('.order-item-line').textContent];)js"),
-            json({true, false, "3 Tomato Soup"}));
+      json({true, false, "3 Tomato Soup"}));
   expectSound("after a change");
 }
 
@@ -289,15 +308,17 @@ class PinnedFlowBoard : public FlowBoard {
 
 TEST_F(PinnedFlowBoard, TheCountsTakeTheirStripAndTheRecalledCardStandsUnderThem) {
   fillScreen(1920, 1080);
-  run("tickets(40); orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); press('Backspace');");
+  run("tickets(40); orders[0].status = 'Total'; selectedIndex = 0; render(); press('Enter'); "
+      "press('Backspace');");
   // expectSound checks every part against the counts' panel and the
   // recalled card, which must not cover each other either.
   const json parts = expectSound("pinned, a recall shown");
   std::set<double> columns;
   for (const json& part : parts) columns.insert(part["column"]["left"].get<double>());
   EXPECT_EQ(columns.size(), 3u);
-  EXPECT_TRUE(run("const [panel, card] = [rect(allDay), rect(document.querySelector('.recalled'))];"
-                  "return apart(panel, card) && card.right <= innerWidth && card.left >= innerWidth - 340"));
+  EXPECT_TRUE(run(
+      "const [panel, card] = [rect(allDay), rect(document.querySelector('.recalled'))];"
+      "return apart(panel, card) && card.right <= innerWidth && card.left >= innerWidth - 340"));
   // A row picked on the counts marks every part of the tickets holding it.
   EXPECT_TRUE(run(R"js(tap(document.querySelector('.all-day-item')); await frame();
     const held = [...ordersContainer.querySelectorAll('.holds-item')];
@@ -315,7 +336,8 @@ namespace {
 
 TEST_F(FlowBoard, ALineTallerThanAColumnIsCutAtItsModifiersAndCountsThem) {
   // A pizza of sixty toppings, then a tea, on one ticket.
-  run("tickets(2); selectedIndex = 0; orders[0].items = {Pizza: [{modifiers: Array.from({length: 60},"
+  run("tickets(2); selectedIndex = 0; orders[0].items = {Pizza: [{modifiers: Array.from({length: "
+      "60},"
       "(_, i) => 'topping ' + i)}], Tea: [{}]}; render();");
   expectSound("a line of sixty modifiers");
   const json cut = run(R"js(await frame();
@@ -334,7 +356,9 @@ TEST_F(FlowBoard, ALineTallerThanAColumnIsCutAtItsModifiersAndCountsThem) {
   EXPECT_TRUE(cut["markerInside"]);
   EXPECT_EQ(cut["rest"], json({true, "1 Tea"}));
   // The full view shows the line whole.
-  EXPECT_EQ(run("press('*'); await frame(); return document.querySelectorAll('#fullOrder .modifiers li').length"), 60);
+  EXPECT_EQ(run("press('*'); await frame(); return document.querySelectorAll('#fullOrder "
+                ".modifiers li').length"),
+            60);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ class FullView : public LinkedPage {
   json run(const std::string& body) { return eval(kHelpers + body); }
 
   // A snapshot of `records` (JavaScript expressions using the helpers).
-  void snapshot(const std::string& records) { LinkedPage::snapshot(run("return [" + records + "]")); }
+  void snapshot(const std::string& records) {
+    LinkedPage::snapshot(run("return [" + records + "]"));
+  }
 
   // Every line and modifier of `lines` items of order `num`, as the view
   // writes them.

@@ -36,8 +36,10 @@ constexpr const char* kHelpers = R"js(
 )js";
 
 json order(int number, const json& items, const json& status = "Total") {
-  return {{"orderNum", number}, {"orderId", "h" + std::to_string(number)}, {"items", items}, {"elapsed", 0},
-          {"runningSince", nullptr}, {"served", false}, {"status", status}};
+  return {{"orderNum", number},      {"orderId", "h" + std::to_string(number)},
+          {"items", items},          {"elapsed", 0},
+          {"runningSince", nullptr}, {"served", false},
+          {"status", status}};
 }
 
 const json kSatay = {{"Satay", {{{"modifiers", {"no peanut"}}}}},
@@ -63,20 +65,30 @@ TEST_P(Highlight, FlagsLinesWithTheirLabelsAndNamesThemInTheHeaderUntilTheCookHa
             json::parse(R"([{"marked": [["ALLERGY", "no peanut"], ["VEGAN", "1 Vegan burger"]],
                              "banner": ["VEGAN ALLERGY", true], "flagged": true},
                             {"marked": [], "banner": null, "flagged": false}])"));
-  EXPECT_EQ(eval("return getComputedStyle(cardOf(1).querySelector('.flag-banner')).animationDuration"), "1s")
+  EXPECT_EQ(
+      eval("return getComputedStyle(cardOf(1).querySelector('.flag-banner')).animationDuration"),
+      "1s")
       << "the banner flashes once a second";
   // Each label and each flagged line reads at 4.5:1 or more.
-  EXPECT_TRUE(eval("return [...cardOf(1).querySelectorAll('.highlight, .highlight-label, .flag-banner')]"
-                   ".every(e => contrast(e) >= 4.5)"));
+  EXPECT_TRUE(
+      eval("return [...cardOf(1).querySelectorAll('.highlight, .highlight-label, .flag-banner')]"
+           ".every(e => contrast(e) >= 4.5)"));
 
-  const json plainChange = {{"type", "order"}, {"orderId", 1}, {"orderHash", "h1"}, {"orderStatus", "Total"},
+  const json plainChange = {{"type", "order"},
+                            {"orderId", 1},
+                            {"orderHash", "h1"},
+                            {"orderStatus", "Total"},
                             {"items",
                              {{"Satay", {{{"modifiers", {"no peanut"}}}}},
                               {"Vegan burger", {json::object()}},
                               {"Fries", {json::object()}}}}};
-  const json flaggedChange = {{"type", "order"}, {"orderId", 1}, {"orderHash", "h1"}, {"orderStatus", "Total"},
-                              {"items",
-                               {{"Satay", {{{"modifiers", {"no peanut"}}}}}, {"Bun", {{{"modifiers", {"Gluten free"}}}}}}}};
+  const json flaggedChange = {
+      {"type", "order"},
+      {"orderId", 1},
+      {"orderHash", "h1"},
+      {"orderStatus", "Total"},
+      {"items",
+       {{"Satay", {{{"modifiers", {"no peanut"}}}}}, {"Bun", {{{"modifiers", {"Gluten free"}}}}}}}};
   struct Step {
     const char* what;
     std::string press;
@@ -104,21 +116,27 @@ TEST_P(Highlight, FlagsLinesWithTheirLabelsAndNamesThemInTheHeaderUntilTheCookHa
 TEST_P(Highlight, TheFullViewTheRecalledCardAndTheCountsShowTheLabels) {
   start();
   snapshot({order(1, kSatay), order(2, kTea)});
-  EXPECT_EQ(eval("press('*'); return [...document.querySelectorAll('#fullOrder .highlight-label')].map(e => e.textContent)"),
+  EXPECT_EQ(eval("press('*'); return [...document.querySelectorAll('#fullOrder "
+                 ".highlight-label')].map(e => e.textContent)"),
             json({"ALLERGY", "VEGAN"}));
   eval("press('Escape'); press('Enter'); press('Backspace');");
-  EXPECT_EQ(eval("const card = document.querySelector('#recalledOrder .recalled'); return [flags(card).marked.length, "
+  EXPECT_EQ(eval("const card = document.querySelector('#recalledOrder .recalled'); return "
+                 "[flags(card).marked.length, "
                  "flags(card).banner]"),
             json({2, {"VEGAN ALLERGY", false}}))
       << "served, the ticket counts as had";
   eval("press('Backspace'); press('/');");
   EXPECT_EQ(eval("return [...allDay.querySelectorAll('.highlight')].map(row => "
-                 "[row.querySelector('.highlight-label').textContent, row.querySelector('.all-day-name').textContent])"),
-            json::array()) << "the served order's lines have left the counts";
+                 "[row.querySelector('.highlight-label').textContent, "
+                 "row.querySelector('.all-day-name').textContent])"),
+            json::array())
+      << "the served order's lines have left the counts";
   snapshot(json::array({order(3, kSatay)}));
-  EXPECT_EQ(eval("if (!allDay.classList.contains('pinned') && getComputedStyle(allDay).display === 'none') press('/');"
+  EXPECT_EQ(eval("if (!allDay.classList.contains('pinned') && getComputedStyle(allDay).display === "
+                 "'none') press('/');"
                  "return [...allDay.querySelectorAll('.highlight')].map(row => "
-                 "[row.querySelector('.highlight-label').textContent, row.querySelector('.all-day-name').textContent])"
+                 "[row.querySelector('.highlight-label').textContent, "
+                 "row.querySelector('.all-day-name').textContent])"
                  ".sort()"),
             json::parse(R"([["ALLERGY", "no peanut"], ["VEGAN", "Vegan burger"]])"));
 }
@@ -136,8 +154,11 @@ TEST_P(Highlight, TheMarksAndTheUnseenBannersComeBackAfterTheWebProcessIsKilled)
   changed[0]["items"]["Fries"] = {json::object()};
   changed[2]["items"]["Cake"] = {json::object()};
   for (const json& record : {changed[0], changed[2]})
-    serverSends(json{{"type", "order"}, {"orderId", record["orderNum"]}, {"orderHash", record["orderId"]},
-                     {"orderStatus", "Total"}, {"items", record["items"]}});
+    serverSends(json{{"type", "order"},
+                     {"orderId", record["orderNum"]},
+                     {"orderHash", record["orderId"]},
+                     {"orderStatus", "Total"},
+                     {"items", record["items"]}});
   const std::string read = R"(
     const marks = n => [...cardOf(n).querySelectorAll('.order-item-line')]
         .map(l => [l.lastChild.textContent, [...l.classList].filter(c => c !== 'order-item-line' && c !== 'highlight').join(' ')]);
@@ -156,9 +177,11 @@ TEST_P(Highlight, TheMarksAndTheUnseenBannersComeBackAfterTheWebProcessIsKilled)
   // The new page's selection starts on order 1; the cook has had orders 1
   // and 2 now: the kept copies follow.
   eval("press('ArrowRight'); press('ArrowRight')");
-  EXPECT_EQ(eval("return Promise.all(['had_items', 'flags_seen'].map(list =>"
-                 " hostBridge.invoke('station.kept_' + list, {}).then(l => l.map(e => e.order).sort())))"),
-            json::parse(R"([["h3"], ["h1", "h2"]])"));
+  EXPECT_EQ(
+      eval(
+          "return Promise.all(['had_items', 'flags_seen'].map(list =>"
+          " hostBridge.invoke('station.kept_' + list, {}).then(l => l.map(e => e.order).sort())))"),
+      json::parse(R"([["h3"], ["h1", "h2"]])"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Highlight, ::testing::Values("grid", "flow"),
@@ -167,12 +190,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Highlight, ::testing::Values("grid", "flow"),
 class HighlightSettings : public LinkedPage {};
 
 TEST_F(HighlightSettings, ARuleThatCannotBeUsedIsOneLineOnTheConsoleAndTheOthersApply) {
-  startLinked(kLocalNoon,
-              R"("Highlight": [{"label": "ALLERGY", "words": ["peanut"]}, {"label": "NUT", "words": "nut"}])");
+  startLinked(
+      kLocalNoon,
+      R"("Highlight": [{"label": "ALLERGY", "words": ["peanut"]}, {"label": "NUT", "words": "nut"}])");
   snapshot(json::array({order(1, kSatay)}));
   const std::vector<std::string> errors = consoleErrors();
   EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      "station configuration ../src/config.json: \"Highlight\" rule 2: \"words\" is string \"nut\", "
+                      "station configuration ../src/config.json: \"Highlight\" rule 2: \"words\" "
+                      "is string \"nut\", "
                       "not a list of texts; the rule is not used"),
             errors.end());
   EXPECT_EQ(eval("return document.querySelector('.flag-banner').textContent"), "ALLERGY");

@@ -9,8 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-// order(n, status) makes order n with identity 'h' + n; state() is [selectedIndex, active orders, served orders,
-// number of the recalled order].
+// order(n, status) makes order n with identity 'h' + n; state() is [selectedIndex, active orders,
+// served orders, number of the recalled order].
 constexpr const char* kHelpers = R"(
   const order = (n, status = 'Total') =>
       record({num: n, items: {Fries: [[]]}, runningSince: Date.now(), status});

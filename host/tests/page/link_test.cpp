@@ -428,7 +428,8 @@ TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
   EXPECT_TRUE(waitUntil([&] {
     now = server.connecting();
     return now.size() == 1 && now != first;
-  })) << now.size() << " connections trying";
+  })) << now.size()
+      << " connections trying";
   // The try given up starts no retries of its own.
   tick(5000);
   EXPECT_EQ(eval("return __observed.linksOpened.length"), 2);
@@ -553,7 +554,8 @@ TEST_F(Link, OnALinkThatStaysOnlyTheLastHalfMinuteOfServesIsKept) {
   ASSERT_TRUE(waitUntil([&] { return received().size() == 1000u; }));
   EXPECT_EQ(eval("return [pendingServes.length, pendingServes[0].orderId]"), json({20, "o980"}));
   // The host's copy, which a serve hands over whole, is as small.
-  EXPECT_EQ(eval("return hostBridge.invoke('station.kept_serves', {}).then(list => list.length)"), 20);
+  EXPECT_EQ(eval("return hostBridge.invoke('station.kept_serves', {}).then(list => list.length)"),
+            20);
   pump(200);
   EXPECT_EQ(received().size(), 1000u) << "a serve settled by time went out again";
 }
@@ -572,8 +574,8 @@ TEST_F(Link, AServeWhoseLinkDiesWithinHalfAMinuteGoesAgainIfTheNextSnapshotLists
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   ASSERT_TRUE(tickUntilLinked(2));
   serverSends(json{{"type", "init"},
-                   {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Total"),
-                                     record(3, "c", "Total")}}});
+                   {"activeOrders",
+                    {record(1, "a", "Total"), record(2, "b", "Total"), record(3, "c", "Total")}}});
   ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
   // Half a minute on the new link settles both: the next serve is all that is kept.

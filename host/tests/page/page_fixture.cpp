@@ -44,7 +44,8 @@ void PageTest::useControlledClock(const std::string& startExpression) {
       read_text(KETTLEBAY_FAKE_TIMERS_JS) +
       "\nwindow.__clock = module.exports.withGlobal(globalThis).install({ now: (" +
       startExpression +
-      "), toFake: ['Date', 'performance', 'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });\n"
+      "), toFake: ['Date', 'performance', 'setTimeout', 'clearTimeout', 'setInterval', "
+      "'clearInterval'] });\n"
       "})();");
 }
 
@@ -82,8 +83,7 @@ cairo_surface_t* PageTest::snapshot() {
       [](GObject* view, GAsyncResult* res, gpointer data) {
         const std::unique_ptr<std::shared_ptr<Result>> held(
             static_cast<std::shared_ptr<Result>*>(data));
-        (*held)->surface =
-            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        (*held)->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
         (*held)->done = true;
       },
       new std::shared_ptr<Result>(result));
@@ -99,7 +99,8 @@ cairo_surface_t* PageTest::onScreen() {
   const int width = gtk_widget_get_allocated_width(widget);
   const int height = gtk_widget_get_allocated_height(widget);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  const auto pixels = adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, width, height));
+  const auto pixels =
+      adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, width, height));
   EXPECT_NE(pixels, nullptr) << "the window's pixels cannot be read";
   if (pixels) {
     cairo_t* cr = cairo_create(surface);
@@ -114,7 +115,8 @@ void PageTest::TearDown() {
   // An error that escaped the page fails the test that raised it, as an
   // exception fails a Node test, unless the test provoked it on purpose.
   if (loaded_ && !provokesErrors_) {
-    const ScriptResult errors = run_script(view(), "return window.__observed ? __observed.errors : []", 15000);
+    const ScriptResult errors =
+        run_script(view(), "return window.__observed ? __observed.errors : []", 15000);
     if (!errors.timed_out && errors.error.empty() && errors.value != nlohmann::json::array())
       ADD_FAILURE() << "the page raised uncaught errors: " << errors.value.dump();
   }

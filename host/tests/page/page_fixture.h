@@ -29,12 +29,15 @@ inline std::string test_case_name(std::string text) {
 // Boxes read in the page (rect() of helpers.js): whether `r` lies within
 // `outer`, to half a pixel; whether `a` and `b` do not overlap.
 inline bool inside(const nlohmann::json& r, const nlohmann::json& outer) {
-  return r["left"] >= outer["left"].get<double>() - 0.5 && r["right"] <= outer["right"].get<double>() + 0.5 &&
-         r["top"] >= outer["top"].get<double>() - 0.5 && r["bottom"] <= outer["bottom"].get<double>() + 0.5;
+  return r["left"] >= outer["left"].get<double>() - 0.5 &&
+         r["right"] <= outer["right"].get<double>() + 0.5 &&
+         r["top"] >= outer["top"].get<double>() - 0.5 &&
+         r["bottom"] <= outer["bottom"].get<double>() + 0.5;
 }
 
 inline bool apart(const nlohmann::json& a, const nlohmann::json& b) {
-  return a["bottom"] <= b["top"] || b["bottom"] <= a["top"] || a["right"] <= b["left"] || b["right"] <= a["left"];
+  return a["bottom"] <= b["top"] || b["bottom"] <= a["top"] || a["right"] <= b["left"] ||
+         b["right"] <= a["left"];
 }
 
 class PageTest : public ::testing::Test {
@@ -130,10 +133,13 @@ class PageTest : public ::testing::Test {
         << "the page did not take the size " << width << "x" << height;
     // The page fits its board to the size at the resize event, which may
     // come a little after the size itself.
-    waitUntil([&] {
-      return eval("const r = __observed.resizedTo; return !!r && r[0] === innerWidth && r[1] === innerHeight") ==
-             true;
-    }, 2000);
+    waitUntil(
+        [&] {
+          return eval(
+                     "const r = __observed.resizedTo; return !!r && r[0] === innerWidth && r[1] "
+                     "=== innerHeight") == true;
+        },
+        2000);
   }
 
   bool loaded_ = false;

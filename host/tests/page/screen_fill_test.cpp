@@ -83,8 +83,9 @@ TEST_P(ScreenFill, ShowsWholeCardsAtTheScreensScale) {
 
   // The last card's own key selects it; the key after it has no card.
   if (cards < 9) {
-    const json keys = run("press('" + std::to_string(cards) + "'); const last = selectedIndex;" +
-                          "press('" + std::to_string(cards + 1) + "'); return [last, selectedIndex];");
+    const json keys =
+        run("press('" + std::to_string(cards) + "'); const last = selectedIndex;" + "press('" +
+            std::to_string(cards + 1) + "'); return [last, selectedIndex];");
     EXPECT_EQ(keys, json({cards - 1, cards - 1}));
   }
 }

@@ -40,18 +40,22 @@ class ServedList : public LinkedPage {
 
 TEST_F(ServedList, ShowsTheLastFiftyNewestFirstInTheBoardsPlace) {
   serveSome();
-  EXPECT_EQ(run("press('.'); await frame(); return [shown('recentServed'), shown('ordersContainer'), "
-                "['buttons', 'footer', 'clock', 'recentBtn', 'allDayBtn'].every(shown), "
-                "recentBtn.classList.contains('open'), rows().length]"),
-            json::parse("[true, false, true, true, 50]"));
+  EXPECT_EQ(
+      run("press('.'); await frame(); return [shown('recentServed'), shown('ordersContainer'), "
+          "['buttons', 'footer', 'clock', 'recentBtn', 'allDayBtn'].every(shown), "
+          "recentBtn.classList.contains('open'), rows().length]"),
+      json::parse("[true, false, true, true, 50]"));
   // Served here: when, and how long it ran; the server's own: how long only.
-  EXPECT_EQ(run("return rows().slice(0, 3).concat(rows().slice(8, 10), [rows().at(-1)])"), json::parse(R"([
+  EXPECT_EQ(run("return rows().slice(0, 3).concat(rows().slice(8, 10), [rows().at(-1)])"),
+            json::parse(R"([
     ["102", "served 12:01", "1:00", "1"], ["101", "served 12:00", "0:30", "2"], ["60", "", "1:00", "3"],
     ["54", "", "0:54", "9"], ["53", "", "0:53", ""], ["13", "", "0:13", ""]])"));
-  EXPECT_TRUE(run("return [...document.querySelectorAll('.recent-item')].every(r => r.textContent.startsWith("
-                  "r.querySelector('.recent-number').textContent))"));
+  EXPECT_TRUE(run(
+      "return [...document.querySelectorAll('.recent-item')].every(r => r.textContent.startsWith("
+      "r.querySelector('.recent-number').textContent))"));
   // The key again, Escape and the control close it and open it.
-  EXPECT_EQ(run("const open = () => [shown('recentServed'), shown('ordersContainer')]; press('.'); await frame();"
+  EXPECT_EQ(run("const open = () => [shown('recentServed'), shown('ordersContainer')]; press('.'); "
+                "await frame();"
                 "const closed = open(); tap(recentBtn); await frame(); const opened = open();"
                 "press('Escape'); await frame(); return [closed, opened, open()]"),
             json::parse("[[false, true], [true, false], [false, true]]"));
@@ -60,17 +64,20 @@ TEST_F(ServedList, ShowsTheLastFiftyNewestFirstInTheBoardsPlace) {
 TEST_F(ServedList, APickedRowIsRecalledAndTheRecallBeforeItClosesWithItsTime) {
   serveSome();
   // Its key recalls the third row's order as Recall does, and closes the list.
-  EXPECT_EQ(run("press('.'); await frame(); press('3'); await frame(); "
-                "return [recalledOrder.orderNum, recalledOrder.status, recalledOrder.runningSince === Date.now(), "
-                "shown('recentServed'), shown('ordersContainer'), "
-                "document.querySelector('#recalledOrder .recalled-footer .footer-left').textContent]"),
-            json::parse(R"([60, "Recalled", true, false, true, "Recalled"])"));
+  EXPECT_EQ(
+      run("press('.'); await frame(); press('3'); await frame(); "
+          "return [recalledOrder.orderNum, recalledOrder.status, recalledOrder.runningSince === "
+          "Date.now(), "
+          "shown('recentServed'), shown('ordersContainer'), "
+          "document.querySelector('#recalledOrder .recalled-footer .footer-left').textContent]"),
+      json::parse(R"([60, "Recalled", true, false, true, "Recalled"])"));
   // A tap on the twelfth row, beyond the keys: the recall shown closes, its
   // time recorded as Recall's closing records it, and the row's order shows.
   tick(5000);
   EXPECT_EQ(run("const before = servedTimesThisHour.length; press('.'); await frame();"
                 "tap(document.querySelectorAll('.recent-item')[11]); await frame();"
-                "return [recalledOrder.orderNum, servedTimesThisHour.slice(before), shown('recentServed'),"
+                "return [recalledOrder.orderNum, servedTimesThisHour.slice(before), "
+                "shown('recentServed'),"
                 "ordersHistory.find(o => o.orderNum === 60).runningSince]"),
             json::parse("[51, [60000], false, null]"));
   // Recall closes it as it closes the last one.

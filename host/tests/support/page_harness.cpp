@@ -88,7 +88,8 @@ void StationFolder::writeConfig(const std::string& text) const {
 }
 
 PageWindow::PageWindow(OpenLink open_link, const std::string& kept_folder, PageAlive on_alive)
-    : view_(create_app_web_view(config_, open_link, kept_folder, relay_.get(), std::move(on_alive))),
+    : view_(
+          create_app_web_view(config_, open_link, kept_folder, relay_.get(), std::move(on_alive))),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   g_object_ref_sink(view_);  // held until the end, past the window
   gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);

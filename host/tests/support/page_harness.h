@@ -7,8 +7,8 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "link_relay.h"
@@ -59,7 +59,8 @@ class StationFolder {
 // page's ticks go to `on_alive`.
 class PageWindow {
  public:
-  explicit PageWindow(OpenLink open_link, const std::string& kept_folder = {}, PageAlive on_alive = {});
+  explicit PageWindow(OpenLink open_link, const std::string& kept_folder = {},
+                      PageAlive on_alive = {});
   ~PageWindow();
   PageWindow(const PageWindow&) = delete;
   PageWindow& operator=(const PageWindow&) = delete;

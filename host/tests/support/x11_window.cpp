@@ -96,8 +96,7 @@ void X11::find_named(Window window, const std::string& prefix, pid_t group, int 
   if (children) XFree(children);
 }
 
-std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms,
-                                           pid_t group) {
+std::optional<Window> X11::wait_for_window(const std::string& prefix, int timeout_ms, pid_t group) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   do {
     const auto found = windows_named(prefix, group);
@@ -120,9 +119,7 @@ std::pair<int, int> X11::position(Window window) {
   return {x, y};
 }
 
-std::pair<int, int> X11::screen_size() {
-  return size(DefaultRootWindow(display_));
-}
+std::pair<int, int> X11::screen_size() { return size(DefaultRootWindow(display_)); }
 
 void X11::resize(Window window, int width, int height) {
   XResizeWindow(display_, window, width, height);

@@ -30,8 +30,7 @@ class X11 {
   // program's window, or one of a display that is going, for its own.
   std::vector<Window> windows_named(const std::string& prefix, pid_t group = 0);
   // Waits up to `timeout_ms` for one such window.
-  std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms,
-                                        pid_t group = 0);
+  std::optional<Window> wait_for_window(const std::string& prefix, int timeout_ms, pid_t group = 0);
   // The process that made the window, from its _NET_WM_PID; 0 if not said.
   pid_t owner(Window window);
 

@@ -48,11 +48,12 @@ TEST(Commands, GrantBuiltinsByTheWindowsPermissionSets) {
       // ...and a list refused leaves the one kept before.
       {&shipped, "main", "station.kept_serves", "{}", true, json::parse(R"([{"text": "t"}])")},
       // Each list the host keeps for the page has its own pair of commands.
-      {&shipped, "main", "station.keep_had_items", R"({"tickets": [{"order": "a", "items": {}}]})", true,
-       nullptr},
+      {&shipped, "main", "station.keep_had_items", R"({"tickets": [{"order": "a", "items": {}}]})",
+       true, nullptr},
       {&shipped, "main", "station.keep_flags_seen", R"({"tickets": ["a"]})", false,
        "station.keep_flags_seen needs a list of tickets"},
-      {&shipped, "main", "station.kept_had_items", "{}", true, json::parse(R"([{"order": "a", "items": {}}])")},
+      {&shipped, "main", "station.kept_had_items", "{}", true,
+       json::parse(R"([{"order": "a", "items": {}}])")},
       {&shipped, "main", "station.kept_flags_seen", "{}", true, json::array()},
       {&shipped, "main", "station.report", R"({"text": 5})", false, "station.report needs a text"},
       {&core_only, "main", "station.kept_serves", "{}", false,

@@ -140,7 +140,8 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
       {"empty", text(""), "not JSON"},
       {"not JSON", text("[{\"text\": "), "not JSON"},
       {"an object", text(R"({"text": "a"})"), "not a list of serves"},
-      {"no serve at all", text(R"([{"orderId": 1}, 7])"), "2 of its 2 entries dropped (not serves)"},
+      {"no serve at all", text(R"([{"orderId": 1}, 7])"),
+       "2 of its 2 entries dropped (not serves)"},
       {"too large", text(big), "larger than the limit"},
       {"a folder", [](const std::string& path) { fs::create_directories(path); },
        "not a regular file"},
@@ -218,8 +219,9 @@ TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), json::parse(R"([{"order": "a"}])"));
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("kept done lines " + beside + ": 1 of its 2 entries dropped (not done lines)"),
-            std::string::npos)
+  EXPECT_NE(
+      said.find("kept done lines " + beside + ": 1 of its 2 entries dropped (not done lines)"),
+      std::string::npos)
       << said;
   EXPECT_EQ(load_kept_list(kKeptServes, path_), json::parse(R"([{"text": "s"}])"));
 }

@@ -21,7 +21,8 @@ TEST(PageJson, NumbersTooLargeForADoubleAreInfinitiesAndNothingElseChanges) {
       {"[1e309, -1E400, 1e-400, 12, -1.5e3, 0]", json{kInfinity, -kInfinity, 0.0, 12, -1500.0, 0}},
       // Keys and strings are never touched, escaped quotes included.
       {R"({"1e999": "2e999 \" -3e999", "n": [[{"x": 1e400}]]})",
-       json{{"1e999", "2e999 \" -3e999"}, {"n", json::array({json::array({json{{"x", kInfinity}}})})}}},
+       json{{"1e999", "2e999 \" -3e999"},
+            {"n", json::array({json::array({json{{"x", kInfinity}}})})}}},
       {R"({"Zoom": 2.5})", json{{"Zoom", 2.5}}},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,10 @@ TEST(StationScreen, FillAndZoomAreTakenOrReportedWithTheirDefaults) {
       {R"({"Zoom": 2})", false, {}, {"the fixed window keeps its scale"}},
       {R"({"Screen": "full", "Zoom": -1})", false, {}, {"\"Screen\"", "\"Zoom\""}},
       // A number too large for a double spoils its member only, as in the page.
-      {R"({"Screen": "fill", "Zoom": 1e309})", true, {}, {"\"Zoom\" is a number too large to hold"}},
+      {R"({"Screen": "fill", "Zoom": 1e309})",
+       true,
+       {},
+       {"\"Zoom\" is a number too large to hold"}},
       {R"({"Zoom": -1e999, "Keys": {"x": 2e400}, "Screen": "fill"})", true, {}, {"\"Zoom\""}},
       // Not an object: the page reports the file; the window stays fixed.
       {R"(["fill"])", false, {}, {}},
@@ -64,7 +67,8 @@ TEST(StationScreen, DeveloperToolsAreOffUnlessTheStationAsksForThem) {
       {R"({"KVSNum": 1})", false, nullptr},
       {R"({"DeveloperTools": true})", true, nullptr},
       {R"({"DeveloperTools": false})", false, nullptr},
-      {R"({"DeveloperTools": "yes"})", false, "\"DeveloperTools\" is string \"yes\", not true or false"},
+      {R"({"DeveloperTools": "yes"})", false,
+       "\"DeveloperTools\" is string \"yes\", not true or false"},
       {R"({"DeveloperTools": 1})", false, "\"DeveloperTools\" is integer `1`"},
       {R"([{"DeveloperTools": true}])", false, nullptr},
   };
@@ -86,10 +90,16 @@ TEST(PageScale, LandscapeByHeightPortraitByWidthOrTheStationsZoom) {
     double scale;
   };
   const Case cases[] = {
-      {1024, 768, {}, 1.0},          {1920, 1080, {}, 1.40625},   {1280, 1024, {}, 1024.0 / 768},
-      {1366, 768, {}, 1.0},          {3840, 2160, {}, 2.8125},    {1080, 1920, {}, 1080.0 / 1024},
-      {768, 1024, {}, 0.75},         {1000, 1000, {}, 1000.0 / 768},
-      {1920, 1080, 2.0, 2.0},        {1, 1, 0.5, 0.5},
+      {1024, 768, {}, 1.0},
+      {1920, 1080, {}, 1.40625},
+      {1280, 1024, {}, 1024.0 / 768},
+      {1366, 768, {}, 1.0},
+      {3840, 2160, {}, 2.8125},
+      {1080, 1920, {}, 1080.0 / 1024},
+      {768, 1024, {}, 0.75},
+      {1000, 1000, {}, 1000.0 / 768},
+      {1920, 1080, 2.0, 2.0},
+      {1, 1, 0.5, 0.5},
       // Before the view has a size.
       {0, 0, {}, 1.0},
   };
