@@ -14,6 +14,7 @@ import { holdTickingSizes, showTickingText } from './ticking.js';
 import { LATE_SOUND_GAP_MS, lateWatch, soundGate } from './alerts.js';
 import { playLateSound, restSoundsIfIdle } from './sounds.js';
 import { tellHostAlive } from './health.js';
+import { clockText } from './time-text.js';
 
 const turnedLate = lateWatch();
 const lateGate = soundGate(LATE_SOUND_GAP_MS);
@@ -44,9 +45,6 @@ function scheduleTick() {
 
 // Exported for the tests; the page itself uses it only here.
 export function updateSystemClock() {
-    const now = new Date();
-    const twoDigits = value => String(value).padStart(2, '0');
     // Always of one shape, so its held size always fits.
-    showTickingText(document.getElementById('clock'),
-        twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes()) + ':' + twoDigits(now.getSeconds()));
+    showTickingText(document.getElementById('clock'), clockText(new Date()));
 }

@@ -8,20 +8,7 @@ import { makeElement } from './elements.js';
 import { shownText } from './items.js';
 import { orderElapsedNow } from './records.js';
 import { CARD_KEYS } from './station-config.js';
-
-const twoDigits = value => String(value).padStart(2, '0');
-
-// A service time as a cook reads it: minutes and seconds, 4:05.
-function serviceTimeText(ms) {
-    const seconds = Math.max(0, Math.floor(ms / 1000));
-    return Math.floor(seconds / 60) + ':' + twoDigits(seconds % 60);
-}
-
-// Local hours and minutes, 21:07.
-function timeOfDay(ms) {
-    const at = new Date(ms);
-    return twoDigits(at.getHours()) + ':' + twoDigits(at.getMinutes());
-}
+import { minutesSecondsText, timeOfDayText } from './time-text.js';
 
 let listShown = false;
 
@@ -49,8 +36,8 @@ export function renderRecentServed() {
         const row = list.appendChild(makeElement('div', 'recent-item'));
         row.append(
             makeElement('span', 'recent-number', order.orderNum == null ? '' : shownText(order.orderNum)),
-            makeElement('span', 'recent-time', typeof order.servedAt === 'number' ? 'served ' + timeOfDay(order.servedAt) : ''),
-            makeElement('span', 'recent-service', serviceTimeText(orderElapsedNow(order))),
+            makeElement('span', 'recent-time', typeof order.servedAt === 'number' ? 'served ' + timeOfDayText(new Date(order.servedAt)) : ''),
+            makeElement('span', 'recent-service', minutesSecondsText(orderElapsedNow(order))),
             makeElement('span', 'recent-key', position < CARD_KEYS ? String(position + 1) : ''));
     });
 }
