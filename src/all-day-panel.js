@@ -12,6 +12,7 @@ import { shownText } from './items.js';
 import { CARD_KEYS, highlightRules } from './station-config.js';
 import { labelOf } from './highlight.js';
 import { flagWith } from './cards.js';
+import { drawnForKey } from './layout-facts.js';
 
 // Rows drawn at most, item and modifier rows together: far more than the
 // panel shows, so that a station of thousands of distinct items costs a
@@ -64,7 +65,7 @@ export function renderAllDay(pinned, bottom = null) {
     const panel = document.getElementById('allDay');
     const counts = shown ? openCounts() : [];
     // What fits follows the page's size.
-    const size = innerWidth + 'x' + innerHeight;
+    const size = drawnForKey(innerWidth, innerHeight);
     if (shown && drawn !== null && drawn.pinned === pinned && drawn.heldItem === heldItem && drawn.size === size &&
         drawn.bottom === bottom && sameCounts(drawn.counts, counts)) {
         return;

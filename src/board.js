@@ -22,7 +22,7 @@ import { isLineDone } from './done-lines.js';
 import { allDayPinned, layout } from './station-config.js';
 import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
-import { boardStart, recordLayoutFacts, shownTickets } from './layout-facts.js';
+import { boardStart, drawnForKey, recordLayoutFacts, shownTickets } from './layout-facts.js';
 
 // The board's padding, as the stylesheet has it.
 const BOARD_PADDING = 10;
@@ -115,7 +115,7 @@ function drawBoard() {
     let tickets = null;
     if (flowColumnCount === 0) {
         const onScreen = cardsOnScreen([board]);
-        const drawnFor = innerWidth + 'x' + innerHeight + ' ' + gridCapacity + ' ' + document.body.className;
+        const drawnFor = drawnForKey(innerWidth, innerHeight, gridCapacity, document.body.className);
         // The page of cards that holds the selection, where the board follows it.
         start = followsSelection && selectedIndex > 0 ? selectedIndex - selectedIndex % gridCapacity : 0;
         placeChildren(board, orders.slice(start, start + gridCapacity).map((order, i) => drawCard(onScreen, order, start + i,
@@ -171,7 +171,7 @@ function placeUnderPinnedCounts(card) {
 let pendingPlace = { size: '', left: 0, top: 0 };
 
 function pendingBoxPlace() {
-    const size = innerWidth + 'x' + innerHeight;
+    const size = drawnForKey(innerWidth, innerHeight);
     if (pendingPlace.size !== size) {
         const box = document.getElementById('pendingBox');
         const display = box.style.display;

@@ -12,6 +12,7 @@ import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
 import { packTickets } from './flow-pack.js';
+import { drawnForKey } from './layout-facts.js';
 
 // Between two tickets of a column; the stylesheet's gap of .flow-column.
 const TICKET_GAP = 6;
@@ -133,7 +134,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
             columnBoxes.push(board.appendChild(makeElement('div', 'flow-column')));
         }
     }
-    const key = innerWidth + 'x' + innerHeight + ' ' + columns + ' ' + document.body.className;
+    const key = drawnForKey(innerWidth, innerHeight, columns, document.body.className);
     if (columnGeometry.key !== key) {
         const column = columnBoxes[columns - 1];
         const box = column.getBoundingClientRect();

@@ -7,6 +7,7 @@ import { FULL_CARD, renderOrder, renderTicketLine, ticketLineCount } from './car
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { changeMarks } from './changed-lines.js';
+import { drawnForKey } from './layout-facts.js';
 
 // Draws the full view, or hides it; returns its card and how many pages
 // its order takes, or null when it is not shown.
@@ -51,7 +52,7 @@ export function renderFullView() {
 let fullViewLayout = { items: null, changes: null, size: '', starts: [0] };
 
 function fullViewPages(order, lines, changes, column) {
-    const size = column.clientWidth + 'x' + column.clientHeight;
+    const size = drawnForKey(column.clientWidth, column.clientHeight);
     if (fullViewLayout.items === order.items && fullViewLayout.changes === changes && fullViewLayout.size === size) {
         return fullViewLayout.starts;
     }

@@ -66,20 +66,27 @@ function tapFullView(event) {
     }
 }
 
+// The place, among the rows of its kind (`className`), of the row a tap
+// fell in; -1 when it fell in none.
+function tappedRow(event, className) {
+    const row = event.target.closest('.' + className);
+    return row ? Array.prototype.indexOf.call(row.parentNode.getElementsByClassName(className), row) : -1;
+}
+
 // A tap on an item's row, or on one of its modifier rows, picks the item by
 // its row's place, as its card key does.
 function tapAllDay(event) {
-    const group = event.target.closest('.all-day-group');
-    if (group) {
-        pickAllDayRow(Array.prototype.indexOf.call(group.parentNode.getElementsByClassName('all-day-group'), group));
+    const row = tappedRow(event, 'all-day-group');
+    if (row >= 0) {
+        pickAllDayRow(row);
     }
 }
 
 // A tap on a row of the served list recalls its order, as its key does.
 function tapRecentServed(event) {
-    const row = event.target.closest('.recent-item');
-    if (row) {
-        pickRecentServed(Array.prototype.indexOf.call(row.parentNode.getElementsByClassName('recent-item'), row));
+    const row = tappedRow(event, 'recent-item');
+    if (row >= 0) {
+        pickRecentServed(row);
     }
 }
 

@@ -5,6 +5,13 @@
 // place (render() in board.js, once it has drawn); the actions read them.
 // Nothing else writes them. No DOM.
 
+// What a drawing was made for, as one text to compare with the next: a box's
+// `width` and `height`, and whatever else its look follows. A view keeps what
+// it measured while the text stays the same.
+export function drawnForKey(width, height, ...more) {
+    return [width + 'x' + height, ...more].join(' ');
+}
+
 export let boardStart = 0;
 export let shownTickets = 0;
 export let fullViewPages = 1;
