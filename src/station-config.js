@@ -5,6 +5,9 @@
 
 import { isRecord } from './records.js';
 
+// The host reads the same file for the settings it takes itself
+// (kStationConfigPath, host/src/lib/station_screen.h); a page test holds the
+// two to one path.
 export const CONFIG_PATH = '../src/config.json';
 
 // A board on a large screen holds more than four cards: the first nine
@@ -33,8 +36,10 @@ export const DEFAULT_VOLUME = 0.2;
 const CHIMES = ['first', 'every', 'off'];
 
 // How a setting's value is named in a line about it, as the host names
-// the values of its own settings.
-function describe(value) {
+// the values of its own settings (describe_json_type, host/src/lib/
+// read_file.h); a page test holds the two to the same texts. Exported for
+// that test; the page itself uses it only here.
+export function describe(value) {
     if (value === null) {
         return 'null';
     }

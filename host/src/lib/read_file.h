@@ -12,7 +12,9 @@ namespace kettlebay {
 // Describes a JSON value as argument errors name it: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "string \"a\"",
 // "sequence", "map"; an infinity (a number too large for a double, as the
-// page reads it) is "a number too large to hold".
+// page reads it) is "a number too large to hold". The page names the values
+// of its settings with its own twin (describe, src/station-config.js), held
+// to the same texts by a page test.
 std::string describe_json_type(const nlohmann::json& value);
 
 // Checks the arguments ({"path": text}) and reads the file. A relative path

@@ -10,7 +10,9 @@
 
 namespace kettlebay {
 
-// Where the station configuration is, from the display's working folder.
+// Where the station configuration is, from the display's working folder; the
+// page reads it from its own CONFIG_PATH (src/station-config.js), which a
+// page test holds to this one.
 inline constexpr char kStationConfigPath[] = "../src/config.json";
 
 struct StationScreen {

@@ -4,6 +4,9 @@
 #include <iterator>
 
 #include "page_fixture.h"
+#include "page_json.h"
+#include "read_file.h"
+#include "station_screen.h"
 #include "test_paths.h"
 #include "ws_test_server.h"
 
@@ -29,6 +32,34 @@ class StationConfig : public PageTest {
   }
   WsTestServer server_;
 };
+
+// The page and the host each read the station configuration and name the
+// values of its settings; they read one file and name each value alike.
+TEST_F(StationConfig, ThePageAndTheHostReadOnePathAndNameEveryValueAlike) {
+  loadPage();
+  EXPECT_EQ(eval("return (await import('/station-config.js')).CONFIG_PATH"), kStationConfigPath);
+  const char* values[] = {"null",
+                          "true",
+                          "false",
+                          "0",
+                          "5",
+                          "-12",
+                          "1.5",
+                          "1e400",
+                          "-1e400",
+                          "\"a\"",
+                          "\"\\u00e9 \\\"q\\\"\"",
+                          "[]",
+                          "[1]",
+                          "{}",
+                          "{\"a\": 1}"};
+  for (const char* text : values) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(eval(std::string("return (await import('/station-config.js')).describe(JSON.parse(") +
+                   nlohmann::json(text).dump() + "))"),
+              describe_json_type(parse_page_json(text)));
+  }
+}
 
 TEST_F(StationConfig, TheShippedConfigurationOpensTheLinkAtTheRootPath) {
   std::ifstream shipped(KETTLEBAY_PAGE_DIR "/config.json");
