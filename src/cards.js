@@ -17,8 +17,6 @@ import { itemFlags } from './highlight.js';
 import { flagsUnseen } from './flags-seen.js';
 import { highlightRules } from './station-config.js';
 
-const VOID_BACKGROUND = '#3b0a44';
-const VOID_TEXT = 'white';
 const FOOTER_COLOUR = '#3b4460';
 const RECALLED_FOOTER_COLOUR = '#9370DB';
 const LATE_FOOTER_COLOUR = 'red';
@@ -102,8 +100,6 @@ export function renderOrder(order, {
 
     if (order.status === 'Void') {
         card.classList.add('void');
-        content.style.backgroundColor = VOID_BACKGROUND;
-        content.style.color = VOID_TEXT;
         content.appendChild(makeElement('div', 'x-overlay'));
     }
     if (position !== undefined && position === selectedIndex) {

@@ -85,13 +85,13 @@ TEST_F(Board, DrawsAVoidCardWithItsCrossAndDarkItemArea) {
     orders = [order(7, 'Void', {Burger: [{modifiers: ['no onion']}]})]; render();
     const content = document.querySelector('.order-content');
     const cross = content.firstElementChild;
-    return [content.style.backgroundColor, content.style.color, cross.className,
+    return [getComputedStyle(content).backgroundColor, getComputedStyle(content).color, cross.className,
             getComputedStyle(document.querySelector('.order-card')).opacity,
             getComputedStyle(content.querySelector('.modifiers')).color,
             getComputedStyle(cross).pointerEvents];
   )");
   EXPECT_EQ(look,
-            json({"rgb(59, 10, 68)", "white", "x-overlay", "0.8", "rgb(85, 85, 85)", "none"}));
+            json({"rgb(59, 10, 68)", "rgb(255, 255, 255)", "x-overlay", "0.8", "rgb(85, 85, 85)", "none"}));
 }
 
 TEST_F(Board, PlacesCardsInTwoColumnsWithTheSecondRowNearTheMiddle) {
