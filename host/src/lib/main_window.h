@@ -1,4 +1,5 @@
-// The window `main`: a fixed 1024x768 content area holding the web view.
+// The window `main` holding the web view: the 1024x768 content area the
+// board was drawn for, or the whole screen when the station fills it.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,5 +1,7 @@
 // The shell configuration: identity, the one window and the application-wide
-// settings, fixed at build time and built once at start-up.
+// settings, built once at start-up from the build's defaults; the station
+// configuration may then fill the screen with the window and turn on the
+// developer tools (startup.cpp).
 #pragma once
 
 #include <string>

@@ -1,8 +1,9 @@
 // The station service, for the page: it says why the station is offline,
-// keeps the serve notices that the server has not yet been seen to take
-// (in memory and on disk, for a page started again after a crash of the web
-// process or of the whole display), and tells the link relay where the
-// link goes.
+// keeps the lists of kept_list_file.h (the serve notices that the server
+// has not yet been seen to take, the lines done, what the cook has had of
+// each ticket; in memory and on disk, for a page started again after a
+// crash of the web process or of the whole display), tells the link relay
+// where the link goes, and hands the page's tick to the host.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
-// UTF-8 checks shared by the app origin (decoded request paths) and
-// read_file (file contents). GLib's own are not the same: g_utf8_validate
+// UTF-8 checks shared by the app origin (decoded request paths), read_file
+// (file contents) and the relay's reader of the server's frames (a text
+// frame the engine would refuse). GLib's own are not the same: g_utf8_validate
 // refuses a NUL, which a file may hold, and g_utf8_make_valid replaces each
 // bad byte, where a maximal invalid subpart must become one U+FFFD.
 #pragma once
