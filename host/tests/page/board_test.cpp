@@ -90,8 +90,8 @@ TEST_F(Board, DrawsAVoidCardWithItsCrossAndDarkItemArea) {
             getComputedStyle(content.querySelector('.modifiers')).color,
             getComputedStyle(cross).pointerEvents];
   )");
-  EXPECT_EQ(look,
-            json({"rgb(59, 10, 68)", "rgb(255, 255, 255)", "x-overlay", "0.8", "rgb(85, 85, 85)", "none"}));
+  EXPECT_EQ(look, json({"rgb(59, 10, 68)", "rgb(255, 255, 255)", "x-overlay", "0.8",
+                        "rgb(85, 85, 85)", "none"}));
 }
 
 TEST_F(Board, PlacesCardsInTwoColumnsWithTheSecondRowNearTheMiddle) {
