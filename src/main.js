@@ -56,6 +56,8 @@ async function readStationConfig() {
         reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
         return null;
     }
+    // For whoever reads the console (the developer tools at a station being
+    // set up): the configuration as the page took it. Nothing reads it back.
     console.log(config);
     if (!isRecord(config)) {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');

@@ -70,6 +70,8 @@ function applyOrderUpdate(update) {
     if (!isUsableUpdate(update)) {
         return;
     }
+    // For whoever reads the console: each update as it came. Nothing reads
+    // it back.
     console.log(update);
     const shown = orders.find(order => order.orderId === update.orderHash);
     const previousItems = shown && shown.items;

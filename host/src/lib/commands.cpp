@@ -23,6 +23,8 @@ bool window_has_permission(const ShellConfig& config, std::string_view window,
 }  // namespace
 
 CommandRows command_table(const ShellConfig& config, CommandRows services) {
+  // The page never asks for its name or version; a script in the developer
+  // tools does, to tell which build a station runs, and the bridge's tests.
   CommandRows table = {
       {"app.name", "core:default",
        [&config](const nlohmann::json&) -> CommandAnswer {

@@ -96,6 +96,10 @@ CommandAnswer open_url(OpenLink open, const nlohmann::json& args) {
   return {true, nullptr};
 }
 
+// The board shows no files: the page never asks for this. It stays in the
+// bridge's command set for a script run in the developer tools (a station's
+// installer showing where the kept lists are), and the bridge's tests hold
+// its path rules.
 CommandAnswer reveal_file(OpenLink open, const nlohmann::json& args) {
   const std::string path = text_arg(args, "path");
   if (path.empty() || path[0] != '/') return failure("not an absolute path: " + path);
