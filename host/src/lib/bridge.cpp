@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -116,18 +117,16 @@ bool install_bridge(WebKitWebView* view, const ShellConfig& config, OpenLink ope
                     const std::string& kept_folder, LinkRelay* relay, PageAlive on_alive) {
   std::optional<std::string> token = random_token(getrandom);
   if (!token) return false;
-  auto* bridge = new Bridge(view, config, *std::move(token), kept_folder, relay, open_link,
-                            std::move(on_alive));
+  auto bridge = std::make_unique<Bridge>(view, config, *std::move(token), kept_folder, relay,
+                                         open_link, std::move(on_alive));
   std::string script = kBridgeScript;
   script.replace(script.find(kTokenPlaceholder), kTokenPlaceholder.size(), bridge->token);
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
                                                                          nullptr);
-  g_signal_connect_data(
-      content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
-      G_CALLBACK(on_call), bridge,
-      [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags(0));
+  connect_owning(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
+                 G_CALLBACK(on_call), std::move(bridge));
   add_document_start_script(view, script.c_str());
   return true;
 }

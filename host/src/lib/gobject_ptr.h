@@ -63,4 +63,15 @@ inline void detach_source(GSource* source) {
 }
 using AttachedSourcePtr = OwnedPtr<GSource, detach_source>;
 
+// Connects `callback` to `instance`'s `signal` with `data` as its last
+// argument, owned by the handler: deleted when the handler is disconnected
+// or its instance goes.
+template <typename T>
+gulong connect_owning(gpointer instance, const char* signal, GCallback callback,
+                      std::unique_ptr<T> data, GConnectFlags flags = G_CONNECT_DEFAULT) {
+  return g_signal_connect_data(
+      instance, signal, callback, data.release(),
+      [](gpointer held, GClosure*) { delete static_cast<T*>(held); }, flags);
+}
+
 }  // namespace kettlebay

@@ -3,6 +3,7 @@
 // relay_link.cpp).
 #include "link_relay.h"
 
+#include <memory>
 #include <utility>
 
 #include "relay_shared.h"
@@ -32,16 +33,13 @@ std::unique_ptr<LinkRelay> LinkRelay::start(std::string* error) {
   g_socket_client_set_enable_proxy(relay->shared_->client.get(), FALSE);
   // The listener holds the shared state, not the relay: a connection taken
   // while the relay goes never reaches back into it.
-  g_signal_connect_data(
-      relay->service_.get(), "incoming",
-      G_CALLBACK(
-          +[](GSocketService*, GSocketConnection* accepted, GObject*, gpointer shared) -> gboolean {
-            relay_connection(*static_cast<std::shared_ptr<RelayShared>*>(shared), accepted);
-            return TRUE;
-          }),
-      new std::shared_ptr<RelayShared>(relay->shared_),
-      [](gpointer shared, GClosure*) { delete static_cast<std::shared_ptr<RelayShared>*>(shared); },
-      GConnectFlags{});
+  connect_owning(relay->service_.get(), "incoming",
+                 G_CALLBACK(+[](GSocketService*, GSocketConnection* accepted, GObject*,
+                                gpointer shared) -> gboolean {
+                   relay_connection(*static_cast<std::shared_ptr<RelayShared>*>(shared), accepted);
+                   return TRUE;
+                 }),
+                 std::make_unique<std::shared_ptr<RelayShared>>(relay->shared_));
   return relay;
 }
 

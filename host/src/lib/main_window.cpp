@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "gobject_ptr.h"
@@ -115,7 +116,7 @@ void report_unheld_size(WebKitWebView* view, const WindowConfig& config) {
     int width, height;  // the fixed size
     int reported_width = 0, reported_height = 0;
   };
-  g_signal_connect_data(
+  connect_owning(
       view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
         auto* held = static_cast<Held*>(data);
         const bool fixed = allocation->width == held->width && allocation->height == held->height;
@@ -129,8 +130,7 @@ void report_unheld_size(WebKitWebView* view, const WindowConfig& config) {
                      "the board shows what fits there at its own scale\n",
                      allocation->width, allocation->height, held->width, held->height);
       }),
-      new Held{config.width, config.height},
-      [](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, G_CONNECT_DEFAULT);
+      std::make_unique<Held>(Held{config.width, config.height}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "page_scale.h"
 
 #include <cstdio>
+#include <memory>
+
+#include "gobject_ptr.h"
 
 namespace kettlebay {
 
@@ -16,23 +19,21 @@ void scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
     int width = 0, height = 0;  // the view's size the page was last fitted to
   };
   // Held by the handler for as long as the view lives.
-  g_signal_connect_data(
-      view, "size-allocate",
-      G_CALLBACK(+[](GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
-        auto* fit = static_cast<Fit*>(data);
-        if (allocation->width == fit->width && allocation->height == fit->height) return;
-        fit->width = allocation->width;
-        fit->height = allocation->height;
-        // The page lays itself out again at its new size in CSS pixels, and
-        // sees a resize: the board re-fits without a reload.
-        const double scale = page_scale(fit->width, fit->height, fit->zoom);
-        webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
-        // The journal says what the screen gave the station.
-        std::fprintf(stderr, "kettlebay: the board fills %dx%d at scale %g\n", fit->width,
-                     fit->height, scale);
-      }),
-      new Fit{zoom}, [](gpointer data, GClosure*) { delete static_cast<Fit*>(data); },
-      G_CONNECT_DEFAULT);
+  connect_owning(view, "size-allocate",
+                 G_CALLBACK(+[](GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
+                   auto* fit = static_cast<Fit*>(data);
+                   if (allocation->width == fit->width && allocation->height == fit->height) return;
+                   fit->width = allocation->width;
+                   fit->height = allocation->height;
+                   // The page lays itself out again at its new size in CSS pixels, and
+                   // sees a resize: the board re-fits without a reload.
+                   const double scale = page_scale(fit->width, fit->height, fit->zoom);
+                   webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
+                   // The journal says what the screen gave the station.
+                   std::fprintf(stderr, "kettlebay: the board fills %dx%d at scale %g\n",
+                                fit->width, fit->height, scale);
+                 }),
+                 std::make_unique<Fit>(Fit{zoom}));
 }
 
 }  // namespace kettlebay
