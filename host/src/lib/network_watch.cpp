@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "app_origin.h"
+#include "file_descriptor.h"
 
 namespace kettlebay {
 namespace {
@@ -22,7 +24,7 @@ constexpr unsigned kGroups =
 
 struct Watch {
   WebKitWebView* view;
-  int fd;
+  FileDescriptor socket;
   guint source = 0;
 };
 
@@ -40,7 +42,10 @@ gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {
   // for a burst to settle before it tries. A queue that overflowed
   // (ENOBUFS) was a change too.
   char buffer[8192];
-  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0 || errno == ENOBUFS) {
+  for (;;) {
+    const ssize_t read = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (read > 0 || (read < 0 && errno == ENOBUFS)) continue;
+    break;
   }
   tell_page(static_cast<Watch*>(watch_ptr)->view);
   return G_SOURCE_CONTINUE;
@@ -49,27 +54,25 @@ gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {
 }  // namespace
 
 void forward_network_changes(WebKitWebView* view) {
-  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
-  if (fd < 0) return;
+  auto watch = std::unique_ptr<Watch>(new Watch{
+      view,
+      FileDescriptor(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE))});
+  if (watch->socket.get() < 0) return;
   sockaddr_nl address{};
   address.nl_family = AF_NETLINK;
   address.nl_groups = kGroups;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    // Without it the backoff alone brings the link back.
-    close(fd);
-    return;
-  }
-  auto* watch = new Watch{view, fd};
-  watch->source = g_unix_fd_add(fd, G_IO_IN, on_readable, watch);
+  // Without it the backoff alone brings the link back.
+  if (bind(watch->socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+  watch->source = g_unix_fd_add(watch->socket.get(), G_IO_IN, on_readable, watch.get());
+  // The watch, and its socket, go with the view.
   g_object_weak_ref(
       G_OBJECT(view),
       [](gpointer watch_ptr, GObject*) {
         auto* watch = static_cast<Watch*>(watch_ptr);
         g_source_remove(watch->source);
-        close(watch->fd);
         delete watch;
       },
-      watch);
+      watch.release());
 }
 
 }  // namespace kettlebay
