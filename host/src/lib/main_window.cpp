@@ -9,14 +9,13 @@
 namespace kettlebay {
 namespace {
 
-GdkPixbuf* load_png(const std::string& png) {
+GObjectPtr<GdkPixbuf> load_png(const std::string& png) {
   auto loader = adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader) return nullptr;
   const bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
                                           png.size(), nullptr) &&
                   gdk_pixbuf_loader_close(loader.get(), nullptr);
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+  return retain(ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr);
 }
 
 // The window gets its icon once it shows the board: decoding the 512x512
@@ -37,7 +36,7 @@ void set_icon_later(GtkWidget* window, const std::string& png) {
       [](gpointer data) -> gboolean {
         const auto* pending = static_cast<PendingIcon*>(data);
         if (!pending->window) return G_SOURCE_REMOVE;
-        if (auto icon = adopt(load_png(*pending->png)))
+        if (auto icon = load_png(*pending->png))
           gtk_window_set_icon(GTK_WINDOW(pending->window), icon.get());
         return G_SOURCE_REMOVE;
       },
@@ -74,18 +73,20 @@ gboolean on_inspector_attach(WebKitWebInspector* inspector, gpointer) {
 // The window manager learns which frame controls to offer from the
 // functions hint; GTK sets it on realize, so it is replaced after that. A
 // window that fills its screen offers none.
-void on_realize(GtkWidget* window, gpointer config_ptr) {
-  const auto& config = *static_cast<const WindowConfig*>(config_ptr);
-  if (config.fullscreen) {
-    gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(0));
-    return;
-  }
-  int functions = GDK_FUNC_MOVE;
+// What the window manager may do with the window.
+guint window_functions(const WindowConfig& config) {
+  if (config.fullscreen) return 0;
+  guint functions = GDK_FUNC_MOVE;
   if (config.resizable) functions |= GDK_FUNC_RESIZE;
   if (config.minimizable) functions |= GDK_FUNC_MINIMIZE;
   if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (config.closable) functions |= GDK_FUNC_CLOSE;
-  gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(functions));
+  return functions;
+}
+
+void on_realize(GtkWidget* window, gpointer functions) {
+  gdk_window_set_functions(gtk_widget_get_window(window),
+                           static_cast<GdkWMFunction>(GPOINTER_TO_UINT(functions)));
 }
 
 // Full screen on the monitor the window is on (before it is shown, the
@@ -184,7 +185,8 @@ GtkWidget* create_main_window(const ShellConfig& config, WebKitWebView* view) {
   }
   if (w.maximized) gtk_window_maximize(GTK_WINDOW(window));
   set_icon_later(window, config.icon_png);
-  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize), const_cast<WindowConfig*>(&w));
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_realize),
+                         GUINT_TO_POINTER(window_functions(w)));
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
