@@ -151,8 +151,8 @@ TEST_P(Highlight, TheMarksAndTheUnseenBannersComeBackAfterTheWebProcessIsKilled)
   // The cook has had order 1; then order 1's fries and order 3 change.
   eval("press('ArrowRight')");
   json changed = orders;
-  changed[0]["items"]["Fries"] = {json::object()};
-  changed[2]["items"]["Cake"] = {json::object()};
+  changed[0]["items"]["Fries"] = json::array({json::object()});
+  changed[2]["items"]["Cake"] = json::array({json::object()});
   for (const json& record : {changed[0], changed[2]})
     serverSends(json{{"type", "order"},
                      {"orderId", record["orderNum"]},
