@@ -2,8 +2,8 @@
 // that the page still answers: a page that stops answering (its script in an
 // endless loop, its process stopped or stuck on a lock) is started again by
 // the host. Every fifth tick also carries the station's state as only the
-// page knows it, for the station's health file. Owns nothing but when the
-// state last went. No DOM.
+// page knows it, for the station's health file. Owns only the count of the
+// ticks told. No DOM.
 
 import { orders } from './display-state.js';
 import { lateAfterMs } from './station-config.js';
@@ -25,7 +25,7 @@ export function tellHostWith(send) {
 // last frame (null before the first), the open orders, those past the
 // station's late time, and the serves the server has not yet been seen to
 // take.
-export function stationState() {
+function stationState() {
     const last = lastServerMessageAt();
     return {
         linkOpen: openLinkNow() !== null,
