@@ -21,29 +21,13 @@ class Figures : public PageTest {
   json figures() { return eval("return [servedTimesThisHour, hourlyAverages, currentHour]"); }
 };
 
-TEST_F(Figures, AveragesTextRoundsMeansToWholeSecondsHalfAwayFromZero) {
+// How each figure is rounded: the Node table beside figures.js. Here, that
+// the footer shows them.
+TEST_F(Figures, TheFooterShowsTheHoursAndTheDaysMeans) {
   start(local(16, 12, 0, 0));
-  struct Case {
-    const char* bucket;
-    const char* hours;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"[]", "[]", "0 / 0"},
-      {"[1000, 2000]", "[]", "2 / 0"},
-      {"[499]", "[]", "0 / 0"},
-      {"[500]", "[]", "1 / 0"},
-      {"[2499.9]", "[]", "2 / 0"},
-      {"[]", "[60000, 30000]", "0 / 45"},
-      {"[-400]", "[-1500]", "-0 / -2"},
-      {"[1000.4, 1000.4]", "[1499.6]", "1 / 1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.bucket) + " " + c.hours);
-    EXPECT_EQ(eval(std::string("servedTimesThisHour = ") + c.bucket + "; hourlyAverages = " +
-                   c.hours + "; updateFooter(); return avgTimes.textContent;"),
-              c.text);
-  }
+  EXPECT_EQ(eval("servedTimesThisHour = [1000.4, 1000.4]; hourlyAverages = [60000, 30000];"
+                 "updateFooter(); return avgTimes.textContent;"),
+            "1 / 45");
 }
 
 class LinkedFigures : public LinkedPage {};

@@ -39,12 +39,22 @@ test('a void serve adds no time but still closes an old hour; an empty hour adds
     assert.equal(figures.currentHour, 9);
 });
 
+// Every rounding case of the footer's figures: the page test only checks
+// that the footer shows them.
 test('figures read in whole seconds, halves away from zero', () => {
     const cases = [
+        [[], [], '0 / 0'],
+        [[1000, 2000], [], '2 / 0'],
+        [[499], [], '0 / 0'],
+        [[500], [], '1 / 0'],
         [[1499], [], '1 / 0'],
         [[1500], [2500], '2 / 3'],
-        [[-1500], [-400], '-2 / -0'],
+        [[2499.9], [], '2 / 0'],
+        [[], [60000, 30000], '0 / 45'],
         [[], [10000, 20000], '0 / 15'],
+        [[-1500], [-400], '-2 / -0'],
+        [[-400], [-1500], '-0 / -2'],
+        [[1000.4, 1000.4], [1499.6], '1 / 1'],
     ];
     for (const [thisHour, closed, text] of cases) {
         figures.replaceFigures({ servedTimesThisHour: thisHour, hourlyAverages: closed, currentHour: new Date().getHours() });
