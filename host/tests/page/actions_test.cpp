@@ -18,7 +18,7 @@ class Actions : public LinkedPage {
     LinkedPage::SetUp();
     startLinked();
   }
-  json run(const std::string& body) { return eval(kOrders + body); }
+  Actions() { useHelpers(kOrders); }
   json selection() {
     return eval(R"(return [selectedIndex,
         [...document.querySelectorAll('.order-card')].map(c => c.classList.contains('selected') ||

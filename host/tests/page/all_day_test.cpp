@@ -38,7 +38,7 @@ constexpr const char* kFiveOrders = R"(
 
 class AllDay : public LinkedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  AllDay() { useHelpers(kHelpers); }
 
   void snapshot(const std::string& records) {
     LinkedPage::snapshot(run("return [" + records + "]"));

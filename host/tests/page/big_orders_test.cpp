@@ -44,7 +44,7 @@ constexpr const char* kHelpers = R"(
 
 class BigOrders : public LoadedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  BigOrders() { useHelpers(kHelpers); }
 
   // A card lies inside `outer` with its header and footer whole inside it.
   static void expectInside(const json& card, const json& outer) {

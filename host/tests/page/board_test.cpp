@@ -16,7 +16,7 @@ constexpr const char* kOrderMaker = R"(
 
 class Board : public LoadedPage {
  protected:
-  json run(const std::string& body) { return eval(kOrderMaker + body); }
+  Board() { useHelpers(kOrderMaker); }
 };
 
 TEST_F(Board, DrawsAtMostFourCardsAndCountsTheRestAsPending) {

@@ -37,7 +37,7 @@ constexpr const char* kMoreFriesABurgerNoSoup =
 
 class ChangedLines : public LinkedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  ChangedLines() { useHelpers(kHelpers); }
   void start(const std::string& settings) {
     startLinked(kLocalNoon, settings);
     snapshot(run("return " + std::string(kOrders)));

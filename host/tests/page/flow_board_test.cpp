@@ -84,7 +84,7 @@ class FlowBoard : public PageTest {
     loadPage();
     eval("window.__rush = " + rushOrders().dump());
   }
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  FlowBoard() { useHelpers(kHelpers); }
 
   // What the board shows, checked against its rules: every part inside its
   // column and the board, apart from every other part and every control;

@@ -29,7 +29,7 @@ constexpr const char* kHelpers = R"(
 
 class FullView : public LinkedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  FullView() { useHelpers(kHelpers); }
 
   // A snapshot of `records` (JavaScript expressions using the helpers).
   void snapshot(const std::string& records) {

@@ -20,7 +20,7 @@ constexpr const char* kHelpers = R"(
 
 class Keys : public LinkedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  Keys() { useHelpers(kHelpers); }
   // Five finished orders (the fifth beyond the board), the second selected,
   // and one order served earlier.
   json pressOnBusyBoard(const std::string& key, const std::string& init = "{}") {

@@ -147,7 +147,9 @@ void PageTest::restartWebProcess() {
 }
 
 nlohmann::json PageTest::eval(const std::string& body) {
-  const ScriptResult result = run_script(view(), body, 15000);
+  // Patient: a heavy script on a machine running thirty tests side by side
+  // takes several times as long as alone.
+  const ScriptResult result = run_script(view(), body, 60000);
   if (result.timed_out) ADD_FAILURE() << "script did not finish: " << body;
   if (!result.error.empty()) ADD_FAILURE() << "script failed: " << result.error << "\n" << body;
   return result.timed_out || !result.error.empty() ? nlohmann::json() : result.value;

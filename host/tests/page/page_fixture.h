@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_harness.h"
@@ -114,6 +115,11 @@ class PageTest : public ::testing::Test {
   // its result (promises awaited) as JSON; a script error fails the test.
   nlohmann::json eval(const std::string& body);
 
+  // eval() with the test's helpers (set once by its fixture with
+  // useHelpers()) before `body`.
+  nlohmann::json run(const std::string& body) { return eval(helpers_ + body); }
+  void useHelpers(std::string helpers) { helpers_ = std::move(helpers); }
+
   // Iterates the main loop until `condition` holds; false after `timeout_ms`.
   bool waitUntil(const std::function<bool()>& condition, int timeout_ms = 5000) {
     return pump_until(condition, timeout_ms);
@@ -142,6 +148,7 @@ class PageTest : public ::testing::Test {
         2000);
   }
 
+  std::string helpers_;
   bool loaded_ = false;
   bool provokesErrors_ = false;
   // The window goes before its station folder.

@@ -43,7 +43,7 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name;
 
 class ScreenFill : public LoadedPage, public ::testing::WithParamInterface<ScreenCase> {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  ScreenFill() { useHelpers(kHelpers); }
 };
 
 TEST_P(ScreenFill, ShowsWholeCardsAtTheScreensScale) {

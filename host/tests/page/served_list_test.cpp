@@ -17,7 +17,7 @@ constexpr const char* kHelpers = R"(
 
 class ServedList : public LinkedPage {
  protected:
-  json run(const std::string& body) { return eval(kHelpers + body); }
+  ServedList() { useHelpers(kHelpers); }
 
   // 60 orders the server lists as served (numbers 1 to 60, the n-th having
   // run n seconds), and three open orders of this display's, 101 to 103,
