@@ -35,6 +35,8 @@ class ServedList : public LinkedPage {
     run("press('Enter'); await frame();");
     tick(30000);
     run("press('Enter'); await frame();");
+    // Both notices are with the server before a test counts what it got.
+    ASSERT_TRUE(waitUntil([&] { return received().size() == 2; })) << received().size();
   }
 };
 
