@@ -124,17 +124,7 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
     std::printf("  %s\n", line.c_str());
 
   // A frozen page, started again: both counters.
-  const pid_t web = [&] {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::ifstream stat(entry.path() / "stat");
-      std::string pid, comm, state;
-      pid_t parent = 0;
-      if (stat >> pid >> comm >> state >> parent && parent == display_->pid() &&
-          comm == "(WebKitWebProces)")
-        return std::stoi(pid);
-    }
-    return -1;
-  }();
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
   kill(web, SIGSTOP);
   EXPECT_TRUE(file_says("kettlebay_page_unresponsive_total", "1", 25000)) << read_all(file_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,8 @@ class Kitchen : public ::testing::Test {
 std::string order_line(int at, int number, const std::string& hash, const std::string& status,
                        int age = 0);
 int count_of(const std::string& text, const std::string& part);
+// The child of `parent` whose command name starts with `name`, or -1.
+pid_t child_named(pid_t parent, const std::string& name);
 // A TCP port on 127.0.0.1 that nothing listens on now.
 int free_port();
 // Clicks the first grey button of the bar, Serve, in its middle.
