@@ -6,10 +6,10 @@ namespace {
 
 using nlohmann::json;
 
-// Puts active orders on the board: order(n, status) makes order n with
-// identity 'h' + n, running from now.
+// What the orders put on the board have in common: one Fries, running from
+// now (record() gives order n the identity 'h' + n).
 constexpr const char* kOrders = R"(
-  const order = (n, status) => record({num: n, items: {Fries: [[]]}, runningSince: Date.now(), status});
+  const fries = {items: {Fries: [[]]}, running: true};
 )";
 
 class Actions : public LinkedPage {
@@ -37,7 +37,8 @@ TEST_F(Actions, DoNothingOnAnEmptyBoard) {
 }
 
 TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
-  run("orders = [order(1, 'Total'), order(2, undefined)]; selectedIndex = 1; render();");
+  run("orders = [record({...fries, num: 1, status: 'Total'}), "
+      "record({...fries, num: 2})]; selectedIndex = 1; render();");
   ASSERT_TRUE(waitForPage("__observed.soundsDecoded === 3"));
   const std::string flashing =
       "return [...document.querySelectorAll('.order-card')].map(c => "
@@ -67,7 +68,8 @@ TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
 }
 
 TEST_F(Actions, ServeRefusesSilentlyAnOrderWithoutACard) {
-  run("orders = [1, 2, 3, 4, 5].map(n => order(n, 'Cooking')); selectedIndex = 4; render();");
+  run("orders = [1, 2, 3, 4, 5].map(n => record({...fries, num: n, status: 'Cooking'})); "
+      "selectedIndex = 4; render();");
   ASSERT_TRUE(waitForPage("__observed.soundsDecoded === 3"));
   eval("serveBtn.click()");
   EXPECT_EQ(soundsPlayed(), json::array());
@@ -76,7 +78,8 @@ TEST_F(Actions, ServeRefusesSilentlyAnOrderWithoutACard) {
 }
 
 TEST_F(Actions, NextWalksEveryActiveOrderAndWraps) {
-  run("orders = [1, 2, 3, 4, 5, 6].map(n => order(n, 'Total')); selectedIndex = 0; render();");
+  run("orders = [1, 2, 3, 4, 5, 6].map(n => record({...fries, num: n, status: 'Total'})); "
+      "selectedIndex = 0; render();");
   EXPECT_EQ(selection(), json({0, {true, false, false, false}}));
   for (int i = 0; i < 4; ++i) eval("nextBtn.click()");
   EXPECT_EQ(selection(), json({4, {false, false, false, false}}));
@@ -93,7 +96,8 @@ TEST_F(Actions, NextWalksEveryActiveOrderAndWraps) {
 }
 
 TEST_F(Actions, ServeTakesTheOrderOffAndKeepsTheSelectionInRange) {
-  run("orders = [1, 2, 3, 4, 5].map(n => order(n, 'Paid')); selectedIndex = 2; render();");
+  run("orders = [1, 2, 3, 4, 5].map(n => record({...fries, num: n, status: 'Paid'})); "
+      "selectedIndex = 2; render();");
   tick(7000);
   eval("serveBtn.click()");
   EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex, ordersHistory.map(o => "
@@ -105,14 +109,15 @@ TEST_F(Actions, ServeTakesTheOrderOffAndKeepsTheSelectionInRange) {
   run("selectedIndex = 3; render();");
   eval("serveBtn.click()");
   EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex]"), json({{1, 2, 4}, 2}));
-  run("orders = [order(8, 'Total')]; selectedIndex = 0; render();");
+  run("orders = [record({...fries, num: 8, status: 'Total'})]; selectedIndex = 0; render();");
   eval("serveBtn.click()");
   EXPECT_EQ(eval("return [orders.length, selectedIndex, ordersContainer.children.length]"),
             json({0, -1, 0}));
 }
 
 TEST_F(Actions, ServingAVoidOrderCountsNoTimeButClosesTheHour) {
-  run("orders = [order(1, 'Void')]; servedTimesThisHour = [4000]; render();");
+  run("orders = [record({...fries, num: 1, status: 'Void'})]; servedTimesThisHour = [4000]; "
+      "render();");
   tick(60 * 60 * 1000);  // 13:00
   eval("serveBtn.click()");
   EXPECT_EQ(eval("return [orders.length, ordersHistory.length, servedTimesThisHour, "
@@ -123,7 +128,8 @@ TEST_F(Actions, ServingAVoidOrderCountsNoTimeButClosesTheHour) {
 }
 
 TEST_F(Actions, RecallShowsTheLastServedOrderAndClosingRecordsItsTime) {
-  run("orders = [order(1, 'Void'), order(2, 'Total')]; render();");
+  run("orders = [record({...fries, num: 1, status: 'Void'}), "
+      "record({...fries, num: 2, status: 'Total'})]; render();");
   tick(10000);
   eval("serveBtn.click(); serveBtn.click();");  // the void one, then order 2 after 10 s
   EXPECT_EQ(eval("return servedTimesThisHour"), json({10000}));
@@ -138,7 +144,8 @@ TEST_F(Actions, RecallShowsTheLastServedOrderAndClosingRecordsItsTime) {
   EXPECT_EQ(eval("return recalledOrder === ordersHistory[1]"), true);
 
   // While it is shown, Next does nothing.
-  run("orders.push(order(3, 'Total'), order(4, 'Total')); render();");
+  run("orders.push(record({...fries, num: 3, status: 'Total'}), "
+      "record({...fries, num: 4, status: 'Total'})); render();");
   eval("nextBtn.click()");
   EXPECT_EQ(eval("return selectedIndex"), -1);
 
@@ -158,7 +165,8 @@ TEST_F(Actions, RecallShowsTheLastServedOrderAndClosingRecordsItsTime) {
 }
 
 TEST_F(Actions, ServeStillServesWhileARecallIsShown) {
-  run("orders = [order(1, 'Total'), order(2, 'Paid')]; render();");
+  run("orders = [record({...fries, num: 1, status: 'Total'}), "
+      "record({...fries, num: 2, status: 'Paid'})]; render();");
   eval("serveBtn.click(); recallBtn.click(); serveBtn.click();");
   EXPECT_EQ(
       eval("return [orders.length, ordersHistory.map(o => o.orderNum), recalledOrder.orderNum]"),
@@ -167,7 +175,7 @@ TEST_F(Actions, ServeStillServesWhileARecallIsShown) {
 }
 
 TEST_F(Actions, ARecalledVoidOrderShowsAsRecalledAndCountsOnClosing) {
-  run("orders = [order(1, 'Void')]; render();");
+  run("orders = [record({...fries, num: 1, status: 'Void'})]; render();");
   tick(95000);
   eval("serveBtn.click(); recallBtn.click();");
   EXPECT_EQ(eval(R"(const card = document.querySelector('.recalled');
@@ -181,7 +189,7 @@ TEST_F(Actions, ARecalledVoidOrderShowsAsRecalledAndCountsOnClosing) {
 TEST_F(Actions, TheServedHistoryKeepsTheLatestThreeThousand) {
   // Served one by one, and handed over whole by a snapshot.
   EXPECT_EQ(run(R"(
-    orders = Array.from({length: 3005}, (_, i) => order(i, 'Total')); render();
+    orders = Array.from({length: 3005}, (_, i) => record({...fries, num: i, status: 'Total'})); render();
     for (let i = 0; i < 3005; i++) serveBtn.click();
     return [ordersHistory.length, ordersHistory[0].orderNum, ordersHistory.at(-1).orderNum];)"),
             json({3000, 5, 3004}));

@@ -9,12 +9,11 @@ namespace {
 
 using nlohmann::json;
 
-// `rec(hash, num, items, status)` makes an order record; `items` maps a name
-// to its entries, each a modifier list ([] for none). `rows()` reads the
-// panel as [name, count] pairs, modifier rows indented by "  ".
+// `total`: what the orders have in common unless a test says otherwise,
+// "Total" and running from now. `rows()` reads the panel as [name, count]
+// pairs, modifier rows indented by "  ".
 constexpr const char* kHelpers = R"(
-  const rec = (hash, num, items, status = 'Total') =>
-      record({num, hash, items, runningSince: Date.now(), status});
+  const total = {status: 'Total', running: true};
   const rows = () => [...document.querySelectorAll('#allDay .all-day-item, #allDay .all-day-modifier')]
       .map(row => [(row.classList.contains('all-day-modifier') ? '  ' : '') +
                    row.querySelector('.all-day-name').textContent,
@@ -30,11 +29,11 @@ constexpr const char* kHelpers = R"(
 // come in two orders, a void order that counts nothing, and one pending
 // beyond the board's four cards.
 constexpr const char* kFiveOrders = R"(
-  rec('a', 1, {Fries: [[], ['large']], Burger: [['no onion', 'extra cheese']]}),
-  rec('b', 2, {Burger: [['extra cheese', 'no onion'], []], Shake: [[]]}, 'Paid'),
-  rec('v', 3, {Fries: [[], [], []]}, 'Void'),
-  rec('c', 4, {Shake: [['vanilla']]}),
-  rec('d', 5, {Fries: [[]], Soup: [[]]}))";
+  record({...total, num: 1, hash: 'a', items: {Fries: [[], ['large']], Burger: [['no onion', 'extra cheese']]}}),
+  record({...total, num: 2, hash: 'b', items: {Burger: [['extra cheese', 'no onion'], []], Shake: [[]]}, status: 'Paid'}),
+  record({...total, num: 3, hash: 'v', items: {Fries: [[], [], []]}, status: 'Void'}),
+  record({...total, num: 4, hash: 'c', items: {Shake: [['vanilla']]}}),
+  record({...total, num: 5, hash: 'd', items: {Fries: [[]], Soup: [[]]}}))";
 
 class AllDay : public LinkedPage {
  protected:
@@ -94,7 +93,8 @@ TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {
 
 TEST_F(AllDay, ATapOnARowMarksExactlyTheCardsThatHoldItForHalfAMinute) {
   startLinked();
-  snapshot(kFiveOrders + std::string(", rec('e', 6, {Fries: [['large']]})"));
+  snapshot(kFiveOrders +
+           std::string(", record({...total, num: 6, hash: 'e', items: {Fries: [['large']]}})"));
   // Fries: on cards a and d... d is the fifth order, beyond the board with e.
   run("press('/'); await frame();"
       "tap([...document.querySelectorAll('.all-day-item')].find(r => "
@@ -223,8 +223,8 @@ TEST_F(AllDay, TheRecalledCardStandsUnderThePinnedCountsAndReadsItsHeaderApart) 
 TEST_F(AllDay, PinnedCountsFillTheRoomTheRecalledCardGivesBack) {
   startLinked(kLocalNoon, R"("AllDay": "pinned")");
   fillScreen(1920, 1080, 1.0);
-  snapshot(R"(...Array.from({length: 60}, (_, i) => rec('o' + i, i,
-      {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]})))");
+  snapshot(R"(...Array.from({length: 60}, (_, i) => record({...total, num: i, hash: 'o' + i,
+      items: {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]}})))");
   // How far the marker stands above the panel's foot, and the tallest item
   // drawn (one of three modifier rows): an item that fitted there would show.
   const std::string room = R"(await frame();
@@ -248,8 +248,8 @@ TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText)
   startLinked();
   // 300 orders, one of 5,000 distinct items, and names with markup.
   snapshot(
-      R"(...Array.from({length: 300}, (_, i) => rec('o' + i, i, {'<b>Fries</b>': [[], ['<i>large</i>']]})),
-              rec('big', 999, Object.fromEntries(Array.from({length: 5000}, (_, i) => ['Dish ' + i, [[]]]))))");
+      R"(...Array.from({length: 300}, (_, i) => record({...total, num: i, hash: 'o' + i, items: {'<b>Fries</b>': [[], ['<i>large</i>']]}})),
+              record({...total, num: 999, hash: 'big', items: Object.fromEntries(Array.from({length: 5000}, (_, i) => ['Dish ' + i, [[]]]))}))");
   const json panel = run(R"(const t = performance.now(); press('/'); await frame();
     return {ms: performance.now() - t, rows: document.querySelectorAll('.all-day-item, .all-day-modifier').length,
             first: rows().slice(0, 2), more: allDay.querySelector('.all-day-more').textContent,
@@ -280,8 +280,8 @@ TEST_P(AllDayFit, ShowsWholeItemsAndCountsTheRestInView) {
   const FitCase& c = GetParam();
   startLinked(kLocalNoon, c.settings);
   if (c.width > 0) fillScreen(c.width, c.height, c.zoom > 0 ? std::optional(c.zoom) : std::nullopt);
-  snapshot(R"(...Array.from({length: 60}, (_, i) => rec('o' + i, i,
-      {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]})))");
+  snapshot(R"(...Array.from({length: 60}, (_, i) => record({...total, num: i, hash: 'o' + i,
+      items: {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]}})))");
   const json seen = run(R"(if (!allDay.classList.contains('pinned')) press('/');
     await frame();
     const style = getComputedStyle(allDay), box = allDay.getBoundingClientRect();

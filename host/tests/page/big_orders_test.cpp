@@ -10,15 +10,10 @@ namespace {
 
 using nlohmann::json;
 
-// `order(num, status, lines, elapsed)` makes a record of `lines` distinct
-// items, every third one with a modifier; `boxes()` measures the board.
+// `cheese`: every third line of an order of `lines` with a modifier;
+// `boxes()` measures the board.
 constexpr const char* kHelpers = R"(
-  const order = (num, status, lines, elapsed = 0) => {
-    const items = {};
-    for (let i = 0; i < lines; i++)
-      items['Item ' + num + '-' + i] = [i % 3 === 0 ? {modifiers: ['extra cheese']} : {}];
-    return record({num, hash: 'hash-' + num, items, elapsed, status});
-  };
+  const cheese = i => (i % 3 === 0 ? ['extra cheese'] : []);
   const box = element => {
     const r = element.getBoundingClientRect();
     return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height};
@@ -72,8 +67,10 @@ class BigOrders : public LoadedPage {
 TEST_F(BigOrders, EveryCardKeepsToItsCellAndShowsItsStatusAndTime) {
   // Two 30-line orders, one of them late, beside two short ones.
   const json result = run(R"(
-    orders = [order(1, 'Total', 30, 95000), order(2, undefined, 2),
-              order(3, 'Paid', 3), order(4, 'Void', 30)];
+    orders = [record({num: 1, status: 'Total', lines: 30, elapsed: 95000, line: cheese}),
+              record({num: 2, lines: 2, line: cheese}),
+              record({num: 3, status: 'Paid', lines: 3, line: cheese}),
+              record({num: 4, status: 'Void', lines: 30, line: cheese})];
     render(); await frame();
     return {board, window: {top: 0, bottom: innerHeight}, cards: boxes('#ordersContainer > .order-card')};
   )");
@@ -113,7 +110,10 @@ TEST_F(BigOrders, EveryCardKeepsToItsCellAndShowsItsStatusAndTime) {
 TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
   // Measured before big orders were cut: cards of 1 to 8 lines.
   const json cards = run(R"(
-    orders = [order(1, 'Total', 1), order(2, undefined, 8), order(3, 'Void', 4), order(4, 'Paid', 6)];
+    orders = [record({num: 1, status: 'Total', lines: 1, line: cheese}),
+              record({num: 2, lines: 8, line: cheese}),
+              record({num: 3, status: 'Void', lines: 4, line: cheese}),
+              record({num: 4, status: 'Paid', lines: 6, line: cheese})];
     selectedIndex = 1;
     render(); await frame();
     return boxes('#ordersContainer > .order-card').map(c => [c.card.left, c.card.top, c.card.right, c.card.bottom, c.marker.length]);
@@ -124,12 +124,12 @@ TEST_F(BigOrders, CardsThatFitKeepTheirPlaceAndSize) {
 
 TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
   const json before = run(R"(
-    orders = [order(1, 'Total', 30)]; render(); await frame();
+    orders = [record({num: 1, status: 'Total', lines: 30, line: cheese})]; render(); await frame();
     return boxes('.order-card')[0];)");
   expectMarkerCounts(before);
   ASSERT_EQ(before["marker"].size(), 1u);
   const json after = run(R"(
-    orders[0].items = order(1, 'Total', 2).items; render(); await frame();
+    orders[0].items = record({num: 1, status: 'Total', lines: 2, line: cheese}).items; render(); await frame();
     return boxes('.order-card')[0];)");
   EXPECT_EQ(after["marker"], json::array());
   EXPECT_EQ(after["shownLines"], 2);
@@ -137,7 +137,7 @@ TEST_F(BigOrders, AnUpdateThatShortensTheOrderTakesTheMarkerAway) {
 
 TEST_F(BigOrders, ARecalledBigOrderKeepsItsHeaderAndFooterInTheWindow) {
   const json result = run(R"(
-    recalledOrder = order(9, 'Recalled', 40, 100000);
+    recalledOrder = record({num: 9, status: 'Recalled', lines: 40, elapsed: 100000, line: cheese});
     render(); await frame();
     return {window: {top: 0, bottom: innerHeight}, card: boxes('.recalled')[0]};
   )");
@@ -166,7 +166,9 @@ TEST_F(BigOrders, AnOrderOfThousandsOfLinesLeavesTheStationWorking) {
       items['Line ' + String(i).padStart(5, '0')] = [{modifiers: ['extra']}];
     orders = [{orderNum: 1, orderId: 'huge', items, elapsed: 0, runningSince: Date.now(),
                served: false, status: 'Total'},
-              order(2, 'Total', 30), order(3, 'Paid', 2), order(4, undefined, 2)];
+              record({num: 2, status: 'Total', lines: 30, line: cheese}),
+              record({num: 3, status: 'Paid', lines: 2, line: cheese}),
+              record({num: 4, lines: 2, line: cheese})];
     render(); await frame();)");
   const json card = run("return boxes('#ordersContainer > .order-card')[0]");
   expectInside(card, run("return board"));

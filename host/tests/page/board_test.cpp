@@ -8,16 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-// Makes order records in the page; `order(num, status, items, elapsed)`.
-constexpr const char* kOrderMaker = R"(
-  const order = (num, status, items = {}, elapsed = 0) =>
-      record({num, hash: 'hash-' + num, items, elapsed, status});
-)";
-
-class Board : public LoadedPage {
- protected:
-  Board() { useHelpers(kOrderMaker); }
-};
+using Board = LoadedPage;
 
 TEST_F(Board, DrawsAtMostFourCardsAndCountsTheRestAsPending) {
   struct Case {
@@ -34,7 +25,7 @@ TEST_F(Board, DrawsAtMostFourCardsAndCountsTheRestAsPending) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orders);
     const json board = run("orders = Array.from({length: " + std::to_string(c.orders) +
-                           "}, (_, i) => order(100 + i, 'Total'));"
+                           "}, (_, i) => record({num: 100 + i, status: 'Total'}));"
                            R"(render();
       const cards = [...document.querySelectorAll('#ordersContainer > .order-card')];
       return [cards.length, cards.map(c => c.querySelector('.header-right').textContent),
@@ -70,8 +61,10 @@ TEST_F(Board, MarksTheSelectedCardByStatusWithItsBorderColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.status) + (c.selected ? " selected" : " not selected"));
-    const json card = run(std::string("orders = [order(1, 'Total'), order(2, ") + c.status +
-                          ")]; selectedIndex = " + (c.selected ? "1" : "0") + R"(; render();
+    const json card =
+        run(std::string("orders = [record({num: 1, status: 'Total'}), "
+                        "record({num: 2, status: ") +
+            c.status + "})]; selectedIndex = " + (c.selected ? "1" : "0") + R"(; render();
       const card = document.querySelectorAll('.order-card')[1];
       const style = getComputedStyle(card);
       return [card.className, style.borderTopColor, style.borderTopWidth,
@@ -82,7 +75,7 @@ TEST_F(Board, MarksTheSelectedCardByStatusWithItsBorderColour) {
 
 TEST_F(Board, DrawsAVoidCardWithItsCrossAndDarkItemArea) {
   const json look = run(R"(
-    orders = [order(7, 'Void', {Burger: [{modifiers: ['no onion']}]})]; render();
+    orders = [record({num: 7, status: 'Void', items: {Burger: [{modifiers: ['no onion']}]}})]; render();
     const content = document.querySelector('.order-content');
     const cross = content.firstElementChild;
     return [getComputedStyle(content).backgroundColor, getComputedStyle(content).color, cross.className,
@@ -96,7 +89,7 @@ TEST_F(Board, DrawsAVoidCardWithItsCrossAndDarkItemArea) {
 
 TEST_F(Board, PlacesCardsInTwoColumnsWithTheSecondRowNearTheMiddle) {
   const json boxes = run(R"(
-    orders = [1, 2, 3, 4].map(n => order(n, 'Total', {Fries: [{}]})); render();
+    orders = [1, 2, 3, 4].map(n => record({num: n, status: 'Total', items: {Fries: [{}]}})); render();
     return [...document.querySelectorAll('.order-card')].map(card => {
       const box = card.getBoundingClientRect();
       return [box.left, box.top, box.width];
@@ -132,7 +125,9 @@ TEST_F(Board, GroupsEachItemByItsModifierLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
-    const json lines = run(std::string("orders = [order(1, 'Total', {Wrap: ") + c.entries + R"(})];
+    const json lines =
+        run(std::string("orders = [record({num: 1, status: 'Total', items: {Wrap: ") + c.entries +
+            R"(}})];
       render();
       const content = document.querySelector('.order-content');
       return [...content.children].filter(e => e.className === 'order-item-line').map(line => {
@@ -144,7 +139,7 @@ TEST_F(Board, GroupsEachItemByItsModifierLists) {
   }
   // Items keep the order of the item map, and a modifier line reads with its dash.
   const json order = run(R"(
-    orders = [order(1, 'Total', {Burger: [{}], Shake: [{modifiers: ['oat']}]})]; render();
+    orders = [record({num: 1, status: 'Total', items: {Burger: [{}], Shake: [{modifiers: ['oat']}]}})]; render();
     return [[...document.querySelectorAll('.order-item-line')].map(l => l.textContent),
             getComputedStyle(document.querySelector('.modifiers li'), '::before').content];
   )");
@@ -156,7 +151,7 @@ TEST_F(Board, CardTimerShowsWholeSecondsAndTurnsRedAtNinetySeconds) {
     return eval(R"(const footer = document.querySelector('#ordersContainer .order-footer');
       return [footer.querySelector('.footer-right').textContent, footer.style.backgroundColor];)");
   };
-  run("orders = [order(1, 'Total')]; orders[0].runningSince = Date.now(); render();");
+  run("orders = [record({num: 1, status: 'Total', running: true})]; render();");
   EXPECT_EQ(card(), json({"0", "rgb(59, 68, 96)"}));
   tick(89999);
   EXPECT_EQ(card(), json({"89", "rgb(59, 68, 96)"}));
@@ -164,18 +159,18 @@ TEST_F(Board, CardTimerShowsWholeSecondsAndTurnsRedAtNinetySeconds) {
   EXPECT_EQ(card(), json({"90", "red"}));
 
   // A clock set back while the order ran: -400 ms rounds down to -1.
-  run("orders = [order(2, undefined)]; orders[0].runningSince = Date.now() + 400; render();");
+  run("orders = [record({num: 2})]; orders[0].runningSince = Date.now() + 400; render();");
   EXPECT_EQ(card(), json({"-1", "rgb(59, 68, 96)"}));
 
   // Paused records show their elapsed time and do not move.
-  run("orders = [order(3, 'Paid', {}, 125400)]; render();");
+  run("orders = [record({num: 3, status: 'Paid', elapsed: 125400})]; render();");
   tick(5000);
   EXPECT_EQ(card(), json({"125", "red"}));
 }
 
 TEST_F(Board, DrawsTheRecalledCardInItsOwnColours) {
   const json recalled = run(R"(
-    const served = order(9, 'Recalled', {Soup: [{}]}, 30000);
+    const served = record({num: 9, status: 'Recalled', items: {Soup: [{}]}, elapsed: 30000});
     served.served = true; served.runningSince = Date.now();
     ordersHistory = [served]; recalledOrder = served; render();
     const card = document.getElementById('recalledOrder').firstElementChild;
@@ -194,9 +189,9 @@ TEST_F(Board, OneTickRefreshesTheCardsOnScreenHoweverManyRedraws) {
   // Nine active orders and a recalled one: five cards, five refreshers, and
   // one timer for all of them, the clock and the footer.
   const json timers = run(R"(
-    orders = Array.from({length: 9}, (_, i) => order(i, 'Total'));
+    orders = Array.from({length: 9}, (_, i) => record({num: i, status: 'Total'}));
     orders.forEach(o => o.runningSince = Date.now());
-    recalledOrder = order(99, 'Recalled');
+    recalledOrder = record({num: 99, status: 'Recalled'});
     for (let i = 0; i < 200; i++) { selectedIndex = i % 9; render(); }
     return [__clock.countTimers(), cardRefreshers.length,
             document.querySelectorAll('.order-card, .recalled').length];
@@ -211,7 +206,7 @@ TEST_F(Board, OneTickRefreshesTheCardsOnScreenHoweverManyRedraws) {
 TEST_F(Board, TheSecondsTheClockAndTheFooterChangeTogetherAtTheTurnOfTheSecond) {
   // The page started on a whole second; an order arrives 300 ms into one.
   tick(2300);
-  run("orders = [order(1, 'Total')]; orders[0].runningSince = Date.now(); render();");
+  run("orders = [record({num: 1, status: 'Total', running: true})]; render();");
   const auto shown = [&] {
     return eval("return [document.querySelector('.footer-right').textContent, clock.textContent]");
   };
@@ -249,8 +244,10 @@ TEST_F(Board, WhatTheTickLeavesOnScreenIsWhatAFreshDrawingShows) {
   const double start = run(R"(
     const dishes = {};
     for (let i = 0; i < 40; i++) dishes['Dish ' + i] = [{modifiers: ['no salt']}];
-    orders = [order(1, 'Total', {Burger: [{}]}), order(2, undefined, {Fries: [{}, {}]}),
-              order(3, 'Paid', dishes), order(4, 'Void', {Soup: [{}]}, 125400)];
+    orders = [record({num: 1, status: 'Total', items: {Burger: [{}]}}),
+              record({num: 2, items: {Fries: [{}, {}]}}),
+              record({num: 3, status: 'Paid', items: dishes}),
+              record({num: 4, status: 'Void', items: {Soup: [{}]}, elapsed: 125400})];
     [8000, 88000, 98000].forEach((ms, i) => orders[i].runningSince = Date.now() - ms);
     selectedIndex = 1; render();
     return Date.now();)");
@@ -287,8 +284,10 @@ TEST_F(Board, ARedrawKeepsTheCardsThatShowTheSameAndLooksAsADrawingAnew) {
   run(R"(
     const dishes = {};
     for (let i = 0; i < 40; i++) dishes['Dish ' + i] = [{modifiers: ['no salt']}];
-    orders = [order(1, 'Total', {Burger: [{}]}), order(2, undefined, {Fries: [{}, {}]}),
-              order(3, 'Paid', dishes), order(4, 'Void', {Soup: [{}]})];
+    orders = [record({num: 1, status: 'Total', items: {Burger: [{}]}}),
+              record({num: 2, items: {Fries: [{}, {}]}}),
+              record({num: 3, status: 'Paid', items: dishes}),
+              record({num: 4, status: 'Void', items: {Soup: [{}]}})];
     selectedIndex = 0; render(); await frame();
     window.__drawn = [...ordersContainer.children];
     press('ArrowRight');
@@ -311,7 +310,7 @@ TEST_F(Board, ARedrawKeepsTheCardsThatShowTheSameAndLooksAsADrawingAnew) {
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
   const json shown = run(R"(
     const tricky = '<img src=x onerror="window.injected=1">';
-    orders = [order('<b>12</b>', '<i>Paid</i>', {[tricky]: [{modifiers: ['<script>window.injected=2</script>']}]})];
+    orders = [record({num: '<b>12</b>', status: '<i>Paid</i>', items: {[tricky]: [{modifiers: ['<script>window.injected=2</script>']}]}})];
     render();
     const card = document.querySelector('.order-card');
     return [card.querySelectorAll('img, b, i, script').length,
@@ -329,7 +328,7 @@ TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
 TEST_F(Board, CutsVeryLongTextsOnTheCard) {
   const json shown = run(R"(
     const long = 'x'.repeat(5000);
-    orders = [order(long, long, {[long]: [{modifiers: [long, 'short']}]})];
+    orders = [record({num: long, status: long, items: {[long]: [{modifiers: [long, 'short']}]}})];
     render();
     const card = document.querySelector('.order-card');
     return [...card.querySelectorAll('.header-right, .order-item-line, li, .footer-left')]
@@ -342,15 +341,15 @@ TEST_F(Board, CutsVeryLongTextsOnTheCard) {
 TEST_F(Board, DrawsMalformedRecordsInTheirPlaceWithoutStoppingTheRedraw) {
   const json board = run(R"(
     orders = [
-      order(1, 'Total', {Fries: [{}]}),
+      record({num: 1, status: 'Total', items: {Fries: [{}]}}),
       {orderNum: {}, orderId: 'x', items: 'not a map', elapsed: 'soon', runningSince: 'now', status: 5},
       {orderNum: 3, orderId: 'y', items: {A: 'not a list', B: [null, 5, 'x', {modifiers: 'hot'},
                                              {modifiers: [1, null]}]}},
-      order(4, 'Void', null),
-      order(5, 'Total'),
+      record({num: 4, status: 'Void', items: null}),
+      record({num: 5, status: 'Total'}),
     ];
     selectedIndex = 3;
-    recalledOrder = order(6, 'Recalled', [['odd']]);
+    recalledOrder = record({num: 6, status: 'Recalled', items: [['odd']]});
     render();
     const cards = [...document.querySelectorAll('#ordersContainer > .order-card')];
     return [cards.map(c => [c.querySelector('.header-right').textContent,

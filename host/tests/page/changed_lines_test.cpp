@@ -8,11 +8,12 @@ namespace {
 
 using nlohmann::json;
 
-// `rec(hash, num, items)` makes a "Total" record running from now; `lines(n)`
-// reads card n's item lines as [text, marks], the marks its classes other
-// than `order-item-line`; `word(line)` is what the mark says beside it.
+// `total`: what the orders have in common, "Total" and running from now;
+// `lines(n)` reads card n's item lines as [text, marks], the marks its
+// classes other than `order-item-line`; `word(line)` is what the mark says
+// beside it.
 constexpr const char* kHelpers = R"js(
-  const rec = (hash, num, items) => record({num, hash, items, runningSince: Date.now(), status: 'Total'});
+  const total = {status: 'Total', running: true};
   const marksOf = line => [...line.classList].filter(c => c !== 'order-item-line').join(' ');
   const linesIn = box => [...box.querySelectorAll('.order-item-line')].map(l => [l.textContent, marksOf(l)]);
   const lines = n => linesIn(ordersContainer.children[n]);
@@ -22,9 +23,9 @@ constexpr const char* kHelpers = R"js(
 // Three orders; the update of the second adds a burger, doubles the fries
 // and drops the soup with its modifier.
 constexpr const char* kOrders = R"js([
-  rec('a', 1, {Tea: [[]]}),
-  rec('b', 2, {Fries: [[]], Soup: [['no salt']], Shake: [['vanilla']]}),
-  rec('c', 3, {Cake: [[]]})])js";
+  record({...total, num: 1, hash: 'a', items: {Tea: [[]]}}),
+  record({...total, num: 2, hash: 'b', items: {Fries: [[]], Soup: [['no salt']], Shake: [['vanilla']]}}),
+  record({...total, num: 3, hash: 'c', items: {Cake: [[]]}})])js";
 
 // The update of order b with `items` (the text of its item map, in the
 // order the ticket shows them).
@@ -106,8 +107,9 @@ TEST_F(ChangedLines, MarksBuildUpAgainstTheTicketAsTheCookHadItAndEndWithTheOrde
 
   // A snapshot after a reconnect marks what changed while the link was down.
   snapshot(run(
-      R"js(return [rec('a', 1, {Tea: [[], [], []]}), rec('b', 2, {Fries: [[], []], Shake: [['vanilla']]}),
-                            rec('c', 3, {Cake: [[]]})])js"));
+      R"js(return [record({...total, num: 1, hash: 'a', items: {Tea: [[], [], []]}}),
+                   record({...total, num: 2, hash: 'b', items: {Fries: [[], []], Shake: [['vanilla']]}}),
+                            record({...total, num: 3, hash: 'c', items: {Cake: [[]]}})])js"));
   EXPECT_EQ(run("return [lines(0), lines(1), lines(2)]"), json::parse(R"js([
     [["3 Tea (was 1)", "changed"]],
     [["2 Fries (was 1)", "changed"], ["1 Shake", ""], ["1 Soup", "removed"]],

@@ -7,11 +7,6 @@ namespace {
 using nlohmann::json;
 
 // Local times, so the figures follow the hours of the machine's zone.
-std::string local(int day, int hour, int minute, int second) {
-  return "new Date(2026, 11, " + std::to_string(day) + ", " + std::to_string(hour) + ", " +
-         std::to_string(minute) + ", " + std::to_string(second) + ").getTime()";
-}
-
 class Figures : public PageTest {
  protected:
   void start(const std::string& at) {
@@ -24,7 +19,7 @@ class Figures : public PageTest {
 // How each figure is rounded: the Node table beside figures.js. Here, that
 // the footer shows them.
 TEST_F(Figures, TheFooterShowsTheHoursAndTheDaysMeans) {
-  start(local(16, 12, 0, 0));
+  start(localTime(16, 12, 0, 0));
   EXPECT_EQ(eval("servedTimesThisHour = [1000.4, 1000.4]; hourlyAverages = [60000, 30000];"
                  "updateFooter(); return avgTimes.textContent;"),
             "1 / 45");
@@ -33,7 +28,7 @@ TEST_F(Figures, TheFooterShowsTheHoursAndTheDaysMeans) {
 class LinkedFigures : public LinkedPage {};
 
 TEST_F(LinkedFigures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
-  startLinked(local(16, 12, 0, 0));
+  startLinked(localTime(16, 12, 0, 0));
   const auto footer = [&] {
     return eval("return [statusLight.textContent, statusLight.className, avgTimes.textContent]");
   };
@@ -55,7 +50,7 @@ TEST_F(LinkedFigures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
 }
 
 TEST_F(Figures, HourRolloverClosesTheBucketAtTheFirstRecordOfANewHour) {
-  start(local(16, 9, 58, 0));
+  start(localTime(16, 9, 58, 0));
   EXPECT_EQ(figures(), json({json::array(), json::array(), 9}));
 
   eval("recordServiceTime(1000)");
@@ -87,12 +82,12 @@ TEST_F(Figures, HourRolloverClosesTheBucketAtTheFirstRecordOfANewHour) {
 }
 
 TEST_F(Figures, AStartAfterMidnightTakesHourZero) {
-  start(local(16, 0, 30, 0));
+  start(localTime(16, 0, 30, 0));
   EXPECT_EQ(figures()[2], 0);
 }
 
 TEST_F(Figures, ClockShowsLocalTimeWithTwoDigitFields) {
-  start(local(16, 9, 5, 3));
+  start(localTime(16, 9, 5, 3));
   EXPECT_EQ(eval("return clock.textContent"), "09:05:03");
   tick(1000);
   EXPECT_EQ(eval("return clock.textContent"), "09:05:04");

@@ -80,7 +80,7 @@ class FlowBoard : public PageTest {
     writeStationConfig(
         R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": "flow")" +
         (settings.empty() ? "" : ", " + settings) + "}");
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    useControlledClock(kUtcNoon);
     loadPage();
     eval("window.__rush = " + rushOrders().dump());
   }

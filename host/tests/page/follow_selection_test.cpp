@@ -14,7 +14,7 @@ using nlohmann::json;
 // selection, whether its card is drawn and alone marked, the page mark, and
 // the board's first and last order.
 constexpr const char* kHelpers = R"js(
-  orders = Array.from({length: 60}, (_, i) => record({num: i + 1, hash: 'h' + i, runningSince: Date.now(),
+  orders = Array.from({length: 60}, (_, i) => record({num: i + 1, hash: 'h' + i, running: true,
       items: {Tea: [[]], Cake: [['no cream']], Soup: [[]]}, status: 'Total'}));
   selectedIndex = 0; render();
   window.drawn = () => [...ordersContainer.getElementsByClassName('order-card')].map(c => c.position);
@@ -43,7 +43,7 @@ class FollowsSelection : public PageTest, public ::testing::WithParamInterface<B
     writeStationConfig(
         std::string(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": "1", "Layout": ")") +
         GetParam().layout + "\"}");
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    useControlledClock(kUtcNoon);
     loadPage();
     if (GetParam().width > 0) fillScreen(GetParam().width, GetParam().height);
   }

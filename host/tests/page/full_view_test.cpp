@@ -8,19 +8,11 @@ namespace {
 
 using nlohmann::json;
 
-// `party(hash, num, lines, status, elapsed)` makes a running order record of
-// `lines` items, all but every fifth with one or two modifiers; their names
-// sort in their order, as the snapshot's JSON object keeps them.
-// `lineTexts()` reads the lines and modifiers visible in the full view's
-// columns.
+// `party`: what a party's order has, one or two modifiers on all its lines
+// but every fifth, and a timer running from now. `lineTexts()` reads the lines and
+// modifiers visible in the full view's columns.
 constexpr const char* kHelpers = R"(
-  const party = (hash, num, lines, status, elapsed = 0) => {
-    const items = {};
-    for (let i = 0; i < lines; i++)
-      items['Dish ' + num + '-' + String(i).padStart(3, '0')] = [i % 5 === 4 ? {} :
-          {modifiers: i % 2 ? ['no onion', 'extra sauce'] : ['well done']}];
-    return record({num, hash, items, runningSince: Date.now() - elapsed, status});
-  };
+  const party = {line: i => (i % 5 === 4 ? [] : i % 2 ? ['no onion', 'extra sauce'] : ['well done']), running: true};
   const view = () => document.querySelector('#fullOrder .order-card');
   const columns = () => view().querySelector('.order-content').getBoundingClientRect();
   const lineTexts = () => [...view().querySelectorAll('.order-item-line, .modifiers li')]
@@ -58,8 +50,11 @@ class FullView : public LinkedPage {
 
 TEST_F(FullView, ShowsEveryLineOfABigOrderWithItsHeaderFooterAndTheControls) {
   startLinked();
-  snapshot(R"(party('p', 7, 40, 'Total', 80000), party('a', 8, 3), party('b', 9, 3),
-              party('c', 10, 3), party('d', 11, 3))");
+  snapshot(R"(record({...party, num: 7, hash: 'p', lines: 40, status: 'Total', elapsed: 80000}),
+              record({...party, num: 8, hash: 'a', lines: 3}),
+              record({...party, num: 9, hash: 'b', lines: 3}),
+              record({...party, num: 10, hash: 'c', lines: 3}),
+              record({...party, num: 11, hash: 'd', lines: 3}))");
   // On the board the party order is cut.
   ASSERT_EQ(run("await frame(); return document.querySelectorAll('.more-lines').length"), 1);
 
@@ -94,7 +89,9 @@ TEST_F(FullView, ShowsEveryLineOfABigOrderWithItsHeaderFooterAndTheControls) {
 
 TEST_F(FullView, ServeFromTheViewServesItsOrderOnceOrIsRefusedAndEscapeCloses) {
   startLinked();
-  snapshot("party('p1', 1, 30, undefined), party('p2', 2, 30, 'Paid')");
+  snapshot(
+      "record({...party, num: 1, hash: 'p1', lines: 30}), "
+      "record({...party, num: 2, hash: 'p2', lines: 30, status: 'Paid'})");
   // An order in progress: Serve is refused, the view stays open.
   run("press('*'); await frame();");
   run("serveBtn.click(); await frame();");
@@ -118,7 +115,10 @@ TEST_F(FullView, ServeFromTheViewServesItsOrderOnceOrIsRefusedAndEscapeCloses) {
 
 TEST_F(FullView, FollowsTheSelectionAndItsOrdersChanges) {
   startLinked();
-  snapshot("party('p1', 1, 4, 'Total'), party('p2', 2, 6, undefined), party('p3', 3, 2, 'Paid')");
+  snapshot(
+      "record({...party, num: 1, hash: 'p1', lines: 4, status: 'Total'}), "
+      "record({...party, num: 2, hash: 'p2', lines: 6}), "
+      "record({...party, num: 3, hash: 'p3', lines: 2, status: 'Paid'})");
   run("press('*'); press('ArrowRight'); await frame();");
   EXPECT_EQ(run("return lineTexts()"), allLines(2, 6));
   run("press('3'); await frame();");
@@ -127,16 +127,21 @@ TEST_F(FullView, FollowsTheSelectionAndItsOrdersChanges) {
   EXPECT_EQ(run("return lineTexts()"), allLines(2, 6));
 
   // An update that lengthens the order redraws the view with every line.
-  json items = run("return party('p2', 2, 25).items");
+  json items = run("return record({...party, num: 2, hash: 'p2', lines: 25}).items");
   serverSends(json{{"type", "order"}, {"orderId", 2}, {"orderHash", "p2"}, {"items", items}});
   run("await frame();");
   EXPECT_EQ(run("return lineTexts()"), allLines(2, 25));
   // A snapshot keeps the view on its order, wherever the order now stands...
-  snapshot("party('p0', 9, 1, 'Total'), party('p2', 2, 25), party('p3', 3, 2, 'Paid')");
+  snapshot(
+      "record({...party, num: 9, hash: 'p0', lines: 1, status: 'Total'}), "
+      "record({...party, num: 2, hash: 'p2', lines: 25}), "
+      "record({...party, num: 3, hash: 'p3', lines: 2, status: 'Paid'})");
   run("await frame();");
   EXPECT_EQ(run("return [selectedIndex, lineTexts().length]"), json({1, allLines(2, 25).size()}));
   // ...and closes it once the order has left the board.
-  snapshot("party('p0', 9, 1, 'Total'), party('p3', 3, 2, 'Paid')");
+  snapshot(
+      "record({...party, num: 9, hash: 'p0', lines: 1, status: 'Total'}), "
+      "record({...party, num: 3, hash: 'p3', lines: 2, status: 'Paid'})");
   EXPECT_EQ(run("return [fullView, document.getElementById('fullOrder').style.display, "
                 "ordersContainer.children.length]"),
             json({nullptr, "none", 2}));
@@ -144,7 +149,10 @@ TEST_F(FullView, FollowsTheSelectionAndItsOrdersChanges) {
 
 TEST_F(FullView, TapsSelectAndOpenButNeverServe) {
   startLinked();
-  snapshot("party('p1', 1, 2, 'Total'), party('p2', 2, 40, 'Total'), party('p3', 3, 2, 'Paid')");
+  snapshot(
+      "record({...party, num: 1, hash: 'p1', lines: 2, status: 'Total'}), "
+      "record({...party, num: 2, hash: 'p2', lines: 40, status: 'Total'}), "
+      "record({...party, num: 3, hash: 'p3', lines: 2, status: 'Paid'})");
   run("await frame();");
   // A tap on a card selects its order; a tap anywhere on it never serves.
   run("tap(ordersContainer.children[2].querySelector('.order-header')); await frame();");
@@ -168,7 +176,7 @@ TEST_F(FullView, TapsSelectAndOpenButNeverServe) {
 
 TEST_F(FullView, AnOrderLargerThanTheBoardPagesAndCloses) {
   startLinked();
-  snapshot("party('p', 5, 400, 'Total')");
+  snapshot("record({...party, num: 5, hash: 'p', lines: 400, status: 'Total'})");
   run("press('*'); await frame(); await frame();");
   const json first =
       run("return [view().querySelector('.full-order-page').textContent, "

@@ -9,11 +9,11 @@ namespace {
 
 using nlohmann::json;
 
-// order(n, status) makes order n with identity 'h' + n; state() is [selectedIndex, active orders,
-// served orders, number of the recalled order].
+// `fries`: what the orders have in common, one Fries running from now
+// (record() gives order n the identity 'h' + n); state() is [selectedIndex,
+// active orders, served orders, number of the recalled order].
 constexpr const char* kHelpers = R"(
-  const order = (n, status = 'Total') =>
-      record({num: n, items: {Fries: [[]]}, runningSince: Date.now(), status});
+  const fries = {items: {Fries: [[]]}, running: true};
   const state = () => [selectedIndex, orders.map(o => o.orderNum), ordersHistory.length,
                        recalledOrder && recalledOrder.orderNum];
 )";
@@ -26,8 +26,8 @@ class Keys : public LinkedPage {
   json pressOnBusyBoard(const std::string& key, const std::string& init = "{}") {
     return run(R"(
       if (recalledOrder) toggleRecall();
-      orders = [1, 2, 3, 4, 5].map(n => order(n));
-      ordersHistory = [Object.assign(order(9), {served: true})];
+      orders = [1, 2, 3, 4, 5].map(n => record({...fries, num: n, status: 'Total'}));
+      ordersHistory = [Object.assign(record({...fries, num: 9, status: 'Total'}), {served: true})];
       selectedIndex = 1; render();
       const prevented = press()" +
                key + ", " + init + R"();
@@ -68,7 +68,8 @@ TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
   // The keys' serves went out as the button's do, and an unfinished order is refused.
   EXPECT_TRUE(waitUntil([&] { return received().size() == 2; }));
   EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"h2","orderHash":"h2","elapsed":0})");
-  EXPECT_EQ(run("orders = [order(1), order(2, 'Cooking')]; selectedIndex = 1;"
+  EXPECT_EQ(run("orders = [record({...fries, num: 1, status: 'Total'}), "
+                "record({...fries, num: 2, status: 'Cooking'})]; selectedIndex = 1;"
                 "render(); press('Enter');"
                 "return [orders.length, document.querySelectorAll('.flash-border').length]"),
             json({2, 1}));
@@ -77,13 +78,15 @@ TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
 TEST_F(Keys, PreviousWrapsAndCardKeysNeedTheirCard) {
   startLinked();
   // From the first order back to the last, also when it is off the board.
-  EXPECT_EQ(run(R"(orders = [1, 2, 3, 4, 5, 6].map(n => order(n)); selectedIndex = 0; render();
+  EXPECT_EQ(
+      run(R"(orders = [1, 2, 3, 4, 5, 6].map(n => record({...fries, num: n, status: 'Total'})); selectedIndex = 0; render();
     press('ArrowLeft'); const wrapped = selectedIndex;
     press('ArrowUp'); return [wrapped, selectedIndex,
       document.querySelectorAll('.order-card.completed, .order-card.selected').length];)"),
-            json({5, 4, 0}));
+      json({5, 4, 0}));
   // Two cards: the third and fourth card keys do nothing.
-  EXPECT_EQ(run(R"(orders = [order(1), order(2)]; selectedIndex = 1; render();
+  EXPECT_EQ(run(R"(orders = [record({...fries, num: 1, status: 'Total'}),
+                             record({...fries, num: 2, status: 'Total'})]; selectedIndex = 1; render();
     press('3'); press('4'); const kept = selectedIndex; press('1');
     return [kept, selectedIndex];)"),
             json({1, 0}));
@@ -95,8 +98,9 @@ TEST_F(Keys, PreviousWrapsAndCardKeysNeedTheirCard) {
 
 TEST_F(Keys, WhileARecallIsShownOnlyServeAndRecallWork) {
   startLinked();
-  EXPECT_EQ(run(R"(orders = [1, 2, 3].map(n => order(n)); selectedIndex = 1;
-    ordersHistory = [Object.assign(order(9), {served: true})]; render();
+  EXPECT_EQ(
+      run(R"(orders = [1, 2, 3].map(n => record({...fries, num: n, status: 'Total'})); selectedIndex = 1;
+    ordersHistory = [Object.assign(record({...fries, num: 9, status: 'Total'}), {served: true})]; render();
     press('Backspace');
     press('ArrowRight'); press('ArrowLeft'); press('3');
     const during = state();
@@ -104,7 +108,7 @@ TEST_F(Keys, WhileARecallIsShownOnlyServeAndRecallWork) {
     const served = state();
     press('-');
     return [during, served, state()];)"),
-            json::parse(R"([[1, [1, 2, 3], 1, 9], [1, [1, 3], 2, 9], [1, [1, 3], 2, null]])"));
+      json::parse(R"([[1, [1, 2, 3], 1, 9], [1, [1, 3], 2, 9], [1, [1, 3], 2, null]])"));
 }
 
 TEST_F(Keys, ModifiedAndRepeatedKeysRunNothing) {
@@ -207,8 +211,8 @@ TEST_P(LateAfter, TheStationSetsWhenAnOrderTurnsLate) {
   const std::string footers = R"(return [...document.querySelectorAll(
       '.order-footer, .recalled-footer')].map(f => f.style.backgroundColor);)";
   startLinked(kLocalNoon, c.member);
-  run(R"(orders = [order(1)];
-    recalledOrder = Object.assign(order(9, 'Recalled'), {served: true}); render();)");
+  run(R"(orders = [record({...fries, num: 1, status: 'Total'})];
+    recalledOrder = Object.assign(record({...fries, num: 9, status: 'Recalled'}), {served: true}); render();)");
   tick(c.late_after_ms - 1);
   EXPECT_EQ(eval(footers), json({"rgb(59, 68, 96)", "rgb(147, 112, 219)"}));
   tick(1000);

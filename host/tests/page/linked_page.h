@@ -7,9 +7,6 @@
 
 namespace kettlebay::testing {
 
-// Local noon of a fixed day, as a clock start evaluated in the page.
-inline const std::string kLocalNoon = "new Date(2026, 11, 16, 12, 0, 0).getTime()";
-
 class LinkedPage : public PageTest {
  protected:
   // Loads the page configured for `server_` and waits until its link is open.

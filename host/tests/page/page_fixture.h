@@ -156,13 +156,23 @@ class PageTest : public ::testing::Test {
   std::optional<PageWindow> page_;
 };
 
-// A page loaded without a link, on the controlled clock at noon (UTC) of a
+// Clock starts for useControlledClock() on the tests' fixed day, 16 December
+// 2026 (the page's Date counts months from 0): a local time on day `day`
+// of that month, or noon in UTC on the day itself.
+inline std::string localTime(int day, int hour, int minute, int second) {
+  return "new Date(2026, 11, " + std::to_string(day) + ", " + std::to_string(hour) + ", " +
+         std::to_string(minute) + ", " + std::to_string(second) + ").getTime()";
+}
+inline const std::string kLocalNoon = localTime(16, 12, 0, 0);
+inline const std::string kUtcNoon = "Date.UTC(2026, 11, 16, 12, 0, 0)";
+
+// A page loaded without a link, on the controlled clock at noon (UTC) of the
 // fixed day: the base of the board, big-order and screen tests.
 class LoadedPage : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+    useControlledClock(kUtcNoon);
     loadPage();
   }
 };

@@ -11,15 +11,10 @@ namespace {
 
 using nlohmann::json;
 
-// `order(num, lines)` makes a running order of `lines` items, every other one
-// with a modifier; `layout()` measures what the screen shows.
+// `onion`: every other line of an order of `lines` with a modifier;
+// `layout()` measures what the screen shows.
 constexpr const char* kHelpers = R"(
-  const order = (num, lines, elapsed = 0) => {
-    const items = {};
-    for (let i = 0; i < lines; i++)
-      items['Dish ' + num + '-' + i] = [i % 2 ? {modifiers: ['no onion']} : {}];
-    return record({num, hash: 'hash-' + num, items, elapsed});
-  };
+  const onion = i => (i % 2 ? ['no onion'] : []);
   const layout = () => ({
     window: {left: 0, top: 0, right: innerWidth, bottom: innerHeight},
     cards: [...document.querySelectorAll('#ordersContainer > .order-card')].map(card => ({
@@ -54,7 +49,7 @@ TEST_P(ScreenFill, ShowsWholeCardsAtTheScreensScale) {
   // Sixty orders, long and short, so that every card place is taken and
   // some cards are cut.
   const json shown = run(R"(
-    orders = Array.from({length: 60}, (_, i) => order(101 + i, [3, 12, 6, 40][i % 4]));
+    orders = Array.from({length: 60}, (_, i) => record({num: 101 + i, lines: [3, 12, 6, 40][i % 4], line: onion}));
     render(); await frame();
     return layout();
   )");
@@ -117,7 +112,7 @@ std::vector<unsigned char> pixels(cairo_surface_t* surface) {
 
 TEST_F(ScreenChange, RefitsInPlaceKeepingOrdersSelectionAndTimers) {
   const std::string board = R"(
-    orders = Array.from({length: 12}, (_, i) => order(101 + i, [3, 12, 6, 40][i % 4], 0));
+    orders = Array.from({length: 12}, (_, i) => record({num: 101 + i, lines: [3, 12, 6, 40][i % 4], line: onion}));
     orders.forEach(o => { o.runningSince = Date.now() - 20000; });
     selectedIndex = 2; render(); await frame();
     // The clock moves on with the test's time; the board is what is compared.
@@ -149,7 +144,7 @@ TEST_F(ScreenChange, RefitsInPlaceKeepingOrdersSelectionAndTimers) {
 
 TEST_F(ScreenChange, TheFullViewTakesTheWiderScreenForMoreColumns) {
   const std::string columns = R"(
-    orders = [order(101, 90)]; selectedIndex = 0; render();
+    orders = [record({num: 101, lines: 90, line: onion})]; selectedIndex = 0; render();
     press('*'); await frame();
     const lefts = new Set([...document.querySelectorAll('#fullOrder .full-order-item')]
         .map(item => Math.round(item.getBoundingClientRect().left)));
@@ -172,12 +167,11 @@ TEST_F(ScreenChange, ShortCardsShowEveryLineAtEveryScale) {
   } screens[] = {{1920, 1080}, {1366, 768}, {2560, 1440}, {1080, 1920}, {1280, 1024}};
   const std::string cards = R"(
     const cut = () => [...document.querySelectorAll('#ordersContainer .more-lines, #ordersContainer .cut-line')].length;
-    const rec = (num, items) => record({num, items, status: 'Total'});
-    orders = [rec(101, {'Classic Burger': [['no onion']], Fries: [[]]}),
-              rec(102, {'Chicken Wrap': [['spicy']], Milkshake: [['vanilla', 'oat milk']]}),
-              rec(103, {Tea: [[]]}),
-              rec(104, {'Caesar Salad': [['dressing on the side']], 'Tomato Soup': [[], []]}),
-              rec(105, {'Veggie Burger': [['vegan bun'], []], Fries: [['large'], []], 'Onion Rings': [[]]})];
+    orders = [record({num: 101, items: {'Classic Burger': [['no onion']], Fries: [[]]}, status: 'Total'}),
+              record({num: 102, items: {'Chicken Wrap': [['spicy']], Milkshake: [['vanilla', 'oat milk']]}, status: 'Total'}),
+              record({num: 103, items: {Tea: [[]]}, status: 'Total'}),
+              record({num: 104, items: {'Caesar Salad': [['dressing on the side']], 'Tomato Soup': [[], []]}, status: 'Total'}),
+              record({num: 105, items: {'Veggie Burger': [['vegan bun'], []], Fries: [['large'], []], 'Onion Rings': [[]]}, status: 'Total'})];
     selectedIndex = 0; render(); await frame(); await frame();
     const drawn = cut();
     press('ArrowRight'); await frame(); await frame();

@@ -27,8 +27,7 @@ class ServedList : public LinkedPage {
     serverSends(run(R"(
       const served = Array.from({length: 60}, (_, i) =>
           ({...record({num: i + 1, hash: 's' + (i + 1), items: {Tea: [[]]}, elapsed: (i + 1) * 1000}), served: true}));
-      const open = [101, 102, 103].map(num => record({num, items: {Fries: [[]]}, status: 'Total',
-                                                      runningSince: Date.now()}));
+      const open = [101, 102, 103].map(num => record({num, items: {Fries: [[]]}, status: 'Total', running: true}));
       return JSON.stringify({type: 'init', activeOrders: open, servedOrders: served, currentHour: 12});)")
                     .get<std::string>());
     tick(30000);

@@ -25,7 +25,7 @@ bool is_void(int hour, int i) { return i % 20 == (hour == 6 ? 1 : 0); }
 using Soak = LinkedPage;
 
 TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
-  startLinked("new Date(2026, 11, 16, 0, 0, 0).getTime()");
+  startLinked(localTime(16, 0, 0, 0));
   const int skeleton_elements =
       eval("return document.body.querySelectorAll('*').length").get<int>();
   std::vector<std::string> served_since_snapshot;
@@ -81,8 +81,7 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
     }
     // On to the next hour.
     const int64_t into_hour =
-        eval("return Date.now() - new Date(2026, 11, 16, 0, 0, 0).getTime()").get<int64_t>() -
-        hour * kHourMs;
+        eval("return Date.now() - " + localTime(16, 0, 0, 0)).get<int64_t>() - hour * kHourMs;
     ASSERT_LT(into_hour, kHourMs);
     tick(kHourMs - into_hour);
   }

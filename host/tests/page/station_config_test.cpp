@@ -110,7 +110,7 @@ class UnusableFile : public StationConfig, public ::testing::WithParamInterface<
 
 TEST_P(UnusableFile, OpensNoLinkAndTheClockRunsOn) {
   const UnusableCase& c = GetParam();
-  useControlledClock("Date.UTC(2026, 11, 16, 12, 0, 0)");
+  useControlledClock(kUtcNoon);
   if (c.file) writeStationConfig(c.file);
   loadPage();
   pump(300);

@@ -9,13 +9,21 @@
     const entry = modifiers => (Array.isArray(modifiers) ? (modifiers.length ? { modifiers } : {}) : modifiers);
     const shorthand = items => (isMap(items) ? Object.fromEntries(Object.entries(items).map(
         ([name, entries]) => [name, Array.isArray(entries) ? entries.map(entry) : entries])) : items);
+    const dishes = (num, lines, line) => Object.fromEntries(Array.from({ length: lines }, (_, i) =>
+        ['Dish ' + num + '-' + String(i).padStart(3, '0'), [line(i)]]));
     Object.assign(window, {
-        // An order record as the server sends it. `items` maps an item's name
-        // to its entries, each written as the server writes it ({} or
-        // {modifiers: [...]}) or, shorter, as the list of its modifiers ([]
-        // for none); anything else (a broken record's) is sent as it is.
-        record: ({ num, hash = 'h' + num, items = {}, status, elapsed = 0, runningSince = null }) => ({
-            orderNum: num, orderId: hash, items: shorthand(items), elapsed, runningSince, served: false, status,
+        // An order record as the server sends it: order `num` with identity
+        // `hash`, its `status`, and `elapsed` ms on its timer, which runs on
+        // from now when `running`. `items` maps an item's name to its
+        // entries, each written as the server writes it ({} or {modifiers:
+        // [...]}) or, shorter, as the list of its modifiers ([] for none);
+        // anything else (a broken record's) is sent as it is. A big order
+        // gives `lines` in its place: that many items of one each, "Dish
+        // <num>-000" on (names that sort in their order), item i with the
+        // modifiers `line(i)`, none by default.
+        record: ({ num, hash = 'h' + num, items, lines = 0, line = () => [], status, elapsed = 0, running = false }) => ({
+            orderNum: num, orderId: hash, items: shorthand(items === undefined ? dishes(num, lines, line) : items),
+            elapsed, runningSince: running ? Date.now() : null, served: false, status,
         }),
         // Once the next frame has started: what a redraw scheduled for it did
         // is done.
