@@ -6,11 +6,10 @@
 const COLUMN_SHARE = 512;
 const ROW_SHARE = 384;
 
-// The all-day counts pinned beside the board take this much of the page's
-// width, on a page at least PINNED_MIN_WIDTH wide (a 1920x1080 screen
-// filled at its scale is 1365): on a narrower one they open in the board's
-// place instead.
-export const PINNED_WIDTH = 340;
+// The all-day counts are pinned beside the board (taking the stylesheet's
+// --pinned-width of it) on a page at least PINNED_MIN_WIDTH wide (a
+// 1920x1080 screen filled at its scale is 1365): on a narrower one they
+// open in the board's place instead.
 const PINNED_MIN_WIDTH = 1300;
 
 export function pinnedPanelFits(width) {

@@ -14,7 +14,7 @@ import {
 import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, settleCards } from './cards.js';
 import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { renderFullView } from './full-view.js';
-import { PINNED_WIDTH, boardGrid, pinnedPanelFits } from './board-grid.js';
+import { boardGrid, pinnedPanelFits } from './board-grid.js';
 import { renderAllDay, renderHeldNote } from './all-day-panel.js';
 import { renderRecentServed } from './recent-served.js';
 import { holdsItem } from './all-day.js';
@@ -22,13 +22,10 @@ import { isLineDone } from './done-lines.js';
 import { allDayPinned, layout } from './station-config.js';
 import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
+import { styleSizes } from './style-sizes.js';
 import { boardStart, drawnForKey, recordLayoutFacts, shownTickets } from './layout-facts.js';
 
-// The board's padding, as the stylesheet has it.
-const BOARD_PADDING = 10;
-// The recalled card stands this far from the page's foot under the pinned
-// counts, above the note on a marked item and the pending box.
-const RECALLED_ABOVE_NOTES = 140;
+// The recalled card's margin in the strip of the pinned counts.
 const STRIP_MARGIN = 10;
 // Between the foot of the flow board's last ticket and what stands under it.
 const FOOT_GAP = 8;
@@ -47,13 +44,14 @@ export function layOutBoard() {
     // The fixed window's page, or one filled to another size.
     const filled = innerWidth !== 1024 || innerHeight !== 768;
     document.body.classList.toggle('filled', filled);
-    const width = allDayBeside ? innerWidth - PINNED_WIDTH : innerWidth;
+    const { boardPadding, pinnedWidth } = styleSizes();
+    const width = allDayBeside ? innerWidth - pinnedWidth : innerWidth;
     const board = document.getElementById('ordersContainer');
     board.classList.toggle('flow', layout === 'flow');
     const followsSelection = filled || layout === 'flow';
     if (layout === 'flow') {
         // How many tickets it holds, the flow board's drawing tells.
-        return { gridCapacity: 0, allDayBeside, followsSelection, flowColumns: flowColumns(width - 2 * BOARD_PADDING) };
+        return { gridCapacity: 0, allDayBeside, followsSelection, flowColumns: flowColumns(width - 2 * boardPadding) };
     }
     const grid = boardGrid(width, innerHeight);
     board.style.setProperty('--columns', String(grid.columns));
@@ -160,10 +158,11 @@ function drawBoard() {
 // the pending box there; returns where the counts' panel now ends, in CSS
 // pixels from the page's foot.
 function placeUnderPinnedCounts(card) {
+    const { pinnedWidth, recalledAboveNotes } = styleSizes();
     card.style.right = STRIP_MARGIN + 'px';
-    card.style.bottom = RECALLED_ABOVE_NOTES + 'px';
-    card.style.width = PINNED_WIDTH - 2 * STRIP_MARGIN + 'px';
-    return RECALLED_ABOVE_NOTES + card.getBoundingClientRect().height + STRIP_MARGIN;
+    card.style.bottom = recalledAboveNotes + 'px';
+    card.style.width = pinnedWidth - 2 * STRIP_MARGIN + 'px';
+    return recalledAboveNotes + card.getBoundingClientRect().height + STRIP_MARGIN;
 }
 
 // Where the pending box stands (its place is fixed, its width follows its

@@ -80,10 +80,12 @@ export function refreshCards() {
 // - continued: a part that goes on from the one before, marked as such;
 // - tall: the height of a part that holds one line taller than its column,
 //   cut within the line once it is laid out (settleCards());
-// - key: the card key that selects it, shown in its header, or none.
+// - key: the card key that selects it, shown in its header, or none;
+// - ticks: false for a card built only to be measured, never shown: its
+//   seconds are written once and never refreshed.
 export function renderOrder(order, {
     position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items), cut = null, goesOn = false,
-    continued = false, key = null, tall = null,
+    continued = false, key = null, tall = null, ticks = true,
 } = {}) {
     const card = makeElement('div', parts.card);
     const content = makeElement('div', parts.content);
@@ -170,8 +172,10 @@ export function renderOrder(order, {
         return true;
     };
     refresh();
-    cardRefreshers.push(refresh);
-    card.refresh = refresh;
+    if (ticks) {
+        cardRefreshers.push(refresh);
+        card.refresh = refresh;
+    }
 
     card.append(header, content, footer);
     return card;

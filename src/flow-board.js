@@ -5,7 +5,7 @@
 // the board take, so that nothing covers a ticket.
 
 import { orders } from './display-state.js';
-import { renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { renderOrder, ticketLineCount } from './cards.js';
 import { changeMarks } from './changed-lines.js';
 import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { makeElement } from './elements.js';
@@ -13,9 +13,8 @@ import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
 import { packTickets } from './flow-pack.js';
 import { drawnForKey } from './layout-facts.js';
+import { styleSizes } from './style-sizes.js';
 
-// Between two tickets of a column; the stylesheet's gap of .flow-column.
-const TICKET_GAP = 6;
 // Tickets measured in one layout, when the packing asks for one not yet
 // measured, and those after it that have no heights either: a first
 // drawing of a busy board lays out a few batches, an update of a ticket
@@ -37,23 +36,12 @@ const measuredLines = new WeakMap();
 // leaves to the next frame.
 let columnGeometry = { key: '', width: 0, height: 0, last: null };
 
-// A card as the board draws it, for measuring only: no timer, never shown.
-// Its header has a card key, which makes a header a little taller than one
-// without: a ticket without a key is measured a few pixels tall, never short.
-function measuringCard(order, lines, changes, count) {
-    const card = makeElement('div', 'order-card');
-    const header = makeElement('div', 'order-header');
-    const left = makeElement('div', 'header-left', 'Tray');
-    left.prepend(makeElement('span', 'card-key', '0'));
-    header.append(left, makeElement('div', 'header-center', 'Pickup'), makeElement('div', 'header-right', '0'));
-    const content = makeElement('div', 'order-content');
-    for (let i = 0; i < count; i++) {
-        renderTicketLine(order, lines, changes, i, content);
-    }
-    const footer = makeElement('div', 'order-footer');
-    footer.append(makeElement('div', 'footer-left', 'In Progress'), makeElement('div', 'footer-right', '0'));
-    card.append(header, content, footer);
-    return card;
+// A ticket's card as the board draws it, holding its first `count` lines,
+// for measuring only: never shown, its seconds never refreshed. Its header
+// has a card key, which makes a header a little taller than one without:
+// a ticket without a key is measured a few pixels tall, never short.
+function measuringCard(order, lines, count, cut = null) {
+    return renderOrder(order, { lines, shown: [0, count], cut, key: 0, ticks: false });
 }
 
 // The heights of each line of `content` (a line with its modifiers), from
@@ -67,10 +55,8 @@ function lineHeights(content) {
 }
 
 function measureFrame(host, width) {
-    const card = measuringCard({ items: {} }, [], null, 0);
-    const content = card.children[1];
-    const marker = content.appendChild(makeElement('div', 'more-lines', '+0 more'));
-    host.appendChild(card);
+    const card = host.appendChild(measuringCard({ items: {} }, [], 0, 1));
+    const marker = card.getElementsByClassName('more-lines')[0];
     const footer = card.children[2].getBoundingClientRect().height;
     const markerHeight = marker.getBoundingClientRect().height;
     const empty = card.getBoundingClientRect().height - markerHeight;
@@ -88,7 +74,7 @@ function measureTickets(host, first, width) {
         const lines = itemLines(order.items);
         const changes = changeMarks(order);
         const count = Math.min(ticketLineCount(lines, changes), MAX_MEASURED_LINES);
-        batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, changes, count)) });
+        batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, count)) });
     }
     for (const { order, changes, card } of batch) {
         measuredLines.set(order.items, { width, changes, lines: lineHeights(card.children[1]) });
@@ -217,7 +203,7 @@ function pack(measure, width, height, columns, footRoom, start) {
                 missing = start + i;
             }
             return sizes;
-        }, TICKET_GAP, frame.marker);
+        }, styleSizes().ticketGap, frame.marker);
         if (missing < 0) {
             return packed;
         }
