@@ -12,6 +12,7 @@ import {
     setRecentOpen, turnFullViewPage,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
+import { paceRecalled, paceServed } from './pace.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
@@ -52,7 +53,7 @@ export function serveSelectedOrder() {
     // What must not be lost is done before the board is drawn: the history,
     // the service time, and the serve notice sent or kept to send.
     serveSelected();
-    recordServiceTime(order.status === 'Void' ? undefined : order.elapsed);
+    countServe(order, order.status === 'Void' ? undefined : order.elapsed);
     sendServeNotice(order);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
@@ -232,13 +233,23 @@ export function toggleRecall() {
         return;
     }
     console.log('ordersHistory:', ordersHistory);
-    recallLastServed();
+    const order = recallLastServed();
+    if (order) {
+        paceRecalled(order);
+    }
     render();
+}
+
+// A serve's service time (none for a void order) counted in the footer's
+// figures and in the station's pace.
+function countServe(order, ms) {
+    recordServiceTime(ms);
+    paceServed(order, ms);
 }
 
 function closeRecall() {
     // The time recorded is the one the order had when it was recalled.
-    recordServiceTime(recalledOrder.elapsed);
+    countServe(recalledOrder, recalledOrder.elapsed);
     endRecall();
 }
 
@@ -271,6 +282,7 @@ export function pickRecentServed(position) {
             closeRecall();
         }
         recallServed(order);
+        paceRecalled(order);
     }
     setRecentOpen(false);
     render();

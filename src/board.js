@@ -19,10 +19,11 @@ import { renderAllDay, renderHeldNote } from './all-day-panel.js';
 import { renderRecentServed } from './recent-served.js';
 import { holdsItem } from './all-day.js';
 import { isLineDone } from './done-lines.js';
-import { allDayPinned, layout } from './station-config.js';
+import { allDayPinned, layout, look } from './station-config.js';
 import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
 import { styleSizes } from './style-sizes.js';
+import { updateSpeedStrip } from './footer.js';
 import { boardStart, drawnForKey, recordLayoutFacts, shownTickets } from './layout-facts.js';
 
 // The recalled card's margin in the strip of the pinned counts.
@@ -39,6 +40,7 @@ const FOOT_GAP = 8;
 // lets the selection stand on an order beyond its cards (Serve then takes
 // it unseen); every other board shows the page that holds the selection.
 export function layOutBoard() {
+    document.body.classList.toggle('look-clear', look === 'clear');
     const allDayBeside = allDayPinned && pinnedPanelFits(innerWidth);
     document.body.classList.toggle('all-day-pinned', allDayBeside);
     // The fixed window's page, or one filled to another size.
@@ -93,6 +95,7 @@ function drawBoard() {
         board.replaceChildren();
     }
     dropCardRefreshers();
+    updateSpeedStrip();
     recalledBox.replaceChildren();
     // The full view, the counts or the served list in the board's place hide it.
     const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen;

@@ -10,12 +10,13 @@ import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { orderElapsedNow } from './records.js';
-import { lateAfterMs } from './station-config.js';
+import { lateAfterMs, look } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { changeMarks } from './changed-lines.js';
 import { itemFlags } from './highlight.js';
 import { flagsUnseen } from './flags-seen.js';
 import { highlightRules } from './station-config.js';
+import { minutesSecondsText } from './time-text.js';
 
 const FOOTER_COLOUR = '#3b4460';
 const RECALLED_FOOTER_COLOUR = '#9370DB';
@@ -76,7 +77,8 @@ export function refreshCards() {
 // - cut: how many of its lines its "+N more" counts (by default, those that
 //   `shown` leaves out);
 // - goesOn: a part that the ticket's next part goes on from: its footer
-//   says so beside the status, and has no timer;
+//   says so beside the status, and has no timer (it is marked late with
+//   the others);
 // - continued: a part that goes on from the one before, marked as such;
 // - tall: the height of a part that holds one line taller than its column,
 //   cut within the line once it is laid out (settleCards());
@@ -100,6 +102,9 @@ export function renderOrder(order, {
         card.style.maxHeight = tall + 'px';
     }
 
+    if (order.status === 'Recalled') {
+        card.classList.add('recalled-order');
+    }
     if (order.status === 'Void') {
         card.classList.add('void');
         content.appendChild(makeElement('div', 'x-overlay'));
@@ -145,29 +150,38 @@ export function renderOrder(order, {
         content.dataset.unbuilt = String(count - (to - from));
     }
     const footer = makeElement('div', parts.footer);
+    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)));
+    // Every part of a late ticket is marked late; the clear look says so in
+    // a word in the middle of the footer that holds its time, which only a
+    // new card puts in or takes out.
+    const sayLate = look === 'clear' && orderElapsedNow(order) >= lateAfterMs;
+    let seconds = null;
     if (goesOn) {
-        footer.append(makeElement('div', 'footer-left', statusLabel(order.status)),
-            makeElement('div', 'continues-mark', 'continues \u25b8'));
-        card.append(header, content, footer);
-        return card;
+        footer.append(makeElement('div', 'continues-mark', 'continues \u25b8'));
+    } else {
+        if (sayLate) {
+            footer.append(makeElement('div', 'late-word', 'LATE'));
+        }
+        seconds = footer.appendChild(makeElement('div', 'footer-right'));
     }
 
-    const seconds = makeElement('div', 'footer-right');
-    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)), seconds);
-
-    // Shows the order's seconds and colour now; false when the seconds
-    // take another shape, which only a new drawing of the card shows.
+    // Shows the order's time and whether it is late now; false when the
+    // time takes another shape, or the late word would come or go, which
+    // only a new drawing of the card shows.
     let colour = null;
     const refresh = () => {
         const elapsed = orderElapsedNow(order);
-        if (!showTickingText(seconds, String(Math.floor(elapsed / 1000)))) {
+        const late = elapsed >= lateAfterMs;
+        if ((look === 'clear' && late !== sayLate) || (seconds !== null && !showTickingText(seconds, timerText(elapsed)))) {
             return false;
         }
-        const wanted = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR
-            : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
-        if (wanted !== colour) {
-            colour = wanted;
-            footer.style.backgroundColor = colour;
+        card.classList.toggle('late', late);
+        if (look === 'classic' && seconds !== null) {
+            const wanted = late ? LATE_FOOTER_COLOUR : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+            if (wanted !== colour) {
+                colour = wanted;
+                footer.style.backgroundColor = colour;
+            }
         }
         return true;
     };
@@ -179,6 +193,12 @@ export function renderOrder(order, {
 
     card.append(header, content, footer);
     return card;
+}
+
+// An order's time as its card shows it: whole seconds in the classic look,
+// minutes and seconds in the clear one.
+function timerText(elapsed) {
+    return look === 'clear' ? minutesSecondsText(elapsed) : String(Math.floor(elapsed / 1000));
 }
 
 // The class of a selected card: `completed` once its order can be served

@@ -1,8 +1,13 @@
-// The footer line: the link's status light and the service-time figures.
-// Refreshed every second by the clock's tick, and after every snapshot.
+// The footer line: the link's status light, the service-time figures and,
+// in the clear look, the strip of the station's pace. Refreshed every
+// second by the clock's tick and after every snapshot; the strip also by
+// every redraw, so that a serve shows in it at once.
 
 import { averagesText } from './figures.js';
 import { openLinkNow } from './link.js';
+import { orders } from './display-state.js';
+import { lateAfterMs, look } from './station-config.js';
+import { paceFigures, paceTexts } from './pace.js';
 
 // Runs every second, but writes only what has changed: a text written again,
 // even the same, is laid out and painted again.
@@ -12,6 +17,17 @@ export function updateFooter() {
     setTextIfChanged(light, open ? 'ON' : 'PRODUCTION IS OFFLINE');
     light.classList.toggle('on', open);
     setTextIfChanged(document.getElementById('avgTimes'), averagesText());
+    updateSpeedStrip();
+}
+
+// "Open N", "Late N", "Oldest m:ss", "15 min m:ss", each in its own element
+// of #speedStrip; the classic look has no strip.
+export function updateSpeedStrip() {
+    if (look !== 'clear') {
+        return;
+    }
+    const parts = document.getElementById('speedStrip').children;
+    paceTexts(paceFigures(orders, lateAfterMs)).forEach((text, i) => setTextIfChanged(parts[i], text));
 }
 
 function setTextIfChanged(element, text) {

@@ -1,6 +1,6 @@
 // The station configuration: where it is read from, the link it names, and
 // the station's own settings, the key map, the late threshold, the board's
-// layout, where the all-day counts go, the marks of changed lines and the
+// layout and look, where the all-day counts go, the marks of changed lines and the
 // sounds, which this module alone sets. No DOM.
 
 import { isRecord } from './records.js';
@@ -120,6 +120,19 @@ function stationLayout(layout, report) {
     return 'grid';
 }
 
+// "Look": the board as it always was ("classic"), or one read at a glance
+// from across the kitchen ("clear"): minutes and seconds, late in words,
+// every state told by a word or a shape as well as by colours that cooks
+// with a colour-vision deficiency tell apart, larger lines, the station's
+// pace in the footer.
+function stationLook(look, report) {
+    if (look === undefined || look === 'classic' || look === 'clear') {
+        return look || 'classic';
+    }
+    report('"Look" is ' + describe(look) + ', not "classic" or "clear"; the board keeps its classic look');
+    return 'classic';
+}
+
 // "MarkChanges" and "LateSound": true or false; false when left out.
 function stationSwitch(name, value, report, without) {
     if (value === undefined || value === false || value === true) {
@@ -193,6 +206,7 @@ export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turn
 export let server = '';                                  // the production server's address, as configured
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
 export let layout = 'grid';                              // the board: 'grid' of cards, or 'flow' of tickets
+export let look = 'classic';                             // the board's look: 'classic' or 'clear'
 export let markChanges = false;                          // an order's changed lines marked on its ticket
 export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
 export let lateSound = false;                            // a sound when an order turns late
@@ -207,6 +221,7 @@ export function applyStationConfig(config, report) {
     lateAfterMs = stationLateAfterMs(config.LateAfterSeconds, report);
     allDayPinned = stationAllDayPinned(config.AllDay, report);
     layout = stationLayout(config.Layout, report);
+    look = stationLook(config.Look, report);
     markChanges = stationSwitch('MarkChanges', config.MarkChanges, report, 'changed lines are not marked');
     chime = stationChime(config.Chime, report);
     lateSound = stationSwitch('LateSound', config.LateSound, report, 'a late order makes no sound');

@@ -14,13 +14,13 @@ namespace {
 
 void record_link(const char* uri) { PageTest::openedLinks().push_back(uri); }
 
+}  // namespace
+
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) ADD_FAILURE() << "cannot read " << path;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-}  // namespace
 
 std::vector<std::string>& PageTest::openedLinks() {
   static std::vector<std::string> links;

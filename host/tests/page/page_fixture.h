@@ -156,6 +156,10 @@ class PageTest : public ::testing::Test {
   std::optional<PageWindow> page_;
 };
 
+// The whole text of the file at `path`; a file that cannot be read fails
+// the test.
+std::string read_text(const std::string& path);
+
 // Clock starts for useControlledClock() on the tests' fixed day, 16 December
 // 2026 (the page's Date counts months from 0): a local time on day `day`
 // of that month, or noon in UTC on the day itself.

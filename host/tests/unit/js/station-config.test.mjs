@@ -65,6 +65,17 @@ test('"Layout" is the grid of cards unless it says "flow"', () => {
     }
 });
 
+test('"Look" is the classic board unless it says "clear"', () => {
+    const cases = [[undefined, 'classic', []], ['classic', 'classic', []], ['clear', 'clear', []],
+        ['Clear', 'classic', ['"Look" is string "Clear", not "classic" or "clear"; the board keeps its classic look']],
+        [true, 'classic', ['"Look" is boolean `true`, not "classic" or "clear"; the board keeps its classic look']]];
+    for (const [value, expected, lines] of cases) {
+        const result = apply({ Look: value });
+        assert.equal(config.look, expected, String(value));
+        assert.deepEqual(result.lines, lines, String(value));
+    }
+});
+
 test('the marks, the chimes, the late sound and the volume: their defaults, their values, and a line for the rest', () => {
     const settings = () => [config.markChanges, config.chime, config.lateSound, config.volume];
     const cases = [

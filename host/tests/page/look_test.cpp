@@ -1,0 +1,209 @@
+// The clear look in the real page: minutes and seconds, late in words,
+// each state told by a word or a shape and by colours that every cook
+// tells apart, larger lines, and the station's pace in the footer; the
+// classic look as it was.
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "linked_page.h"
+#include "test_paths.h"
+
+namespace kettlebay::testing {
+namespace {
+
+using nlohmann::json;
+
+// `styleOf(element, pseudo)` is its computed style; `paint(element)` its
+// background as painted, over the board's black; `table(pairs)` gives the
+// contrast of each [a, b] pair of colours under each vision (colourVision,
+// from colour-vision.js).
+constexpr const char* kHelpers = R"js(
+  const styleOf = (element, pseudo) => getComputedStyle(element, pseudo);
+  const paint = (element, pseudo) => styleOf(element, pseudo).backgroundColor;
+  const cardOf = n => [...document.querySelectorAll('.order-card')].find(c => c.querySelector('.header-right')
+      .textContent.startsWith(String(n)));
+  const part = (n, name) => cardOf(n).querySelector('.order-' + name);
+  const table = pairs => Object.fromEntries(Object.entries(pairs).map(([name, [a, b]]) =>
+      [name, colourVision.contrasts(colourVision.parseColour(a), colourVision.parseColour(b))]));
+)js";
+
+class Look : public LinkedPage, public ::testing::WithParamInterface<const char*> {
+ protected:
+  Look() { useHelpers(kHelpers); }
+  void SetUp() override {
+    LinkedPage::SetUp();
+    addScript(read_text(KETTLEBAY_TEST_JS_DIR "/colour-vision.js"));
+  }
+  void start(const std::string& look, const std::string& more = "") {
+    startLinked(kLocalNoon, R"("Look": ")" + look + "\"" + (more.empty() ? "" : ", " + more));
+  }
+};
+
+// Prints `figures` ({name: {vision: ratio}}) as rows of a table under `title`.
+void print_table(const std::string& title, const json& figures) {
+  std::printf("%s\n%-34s %7s %7s %7s %7s\n", title.c_str(), "", "normal", "protan", "deutan", "tritan");
+  for (const auto& [name, ratios] : figures.items()) {
+    std::printf("%-34s %7.2f %7.2f %7.2f %7.2f\n", name.c_str(), ratios["normal"].get<double>(),
+                ratios["protanopia"].get<double>(), ratios["deuteranopia"].get<double>(),
+                ratios["tritanopia"].get<double>());
+  }
+}
+
+double lowest(const json& ratios) {
+  double low = 21;
+  for (const auto& [vision, ratio] : ratios.items()) low = std::min(low, ratio.get<double>());
+  return low;
+}
+
+TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
+  const std::string look = GetParam();
+  start(look, R"("MarkChanges": true)");
+  // A ready order (selected), one in progress, a void one, one back on the
+  // board as recalled; the one in progress then changes.
+  snapshot(run(R"js(return [
+    record({num: 1, hash: 'a', status: 'Total', running: true, items: {Fries: [[]]}}),
+    record({num: 2, hash: 'b', running: true, elapsed: 5000, items: {Burger: [['no onion']], Shake: [[]], Tea: [[]]}}),
+    record({num: 3, hash: 'c', status: 'Void', running: true, items: {Tea: [[]]}}),
+    record({num: 4, hash: 'd', status: 'Recalled', running: true, items: {Soup: [[]]}})])js"));
+  serverSends(std::string(R"({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "", "items":
+                  {"Burger": [{"modifiers": ["no onion"]}, {"modifiers": ["no onion"]}], "Tea": [{}], "Cake": [{}]}})"));
+  // Marks one line done: the tea.
+  run(R"js(const tea = [...part(2, 'content').querySelectorAll('.order-item-line')].findIndex(l => l.textContent === '1 Tea');
+           (await import('/actions.js')).toggleDoneLine(1, part(2, 'content').querySelectorAll('.order-item-line')[tea].lineIndex);)js");
+
+  // What each state looks like and what it replaces, read off the board as
+  // drawn, step by step: [mark, replaced] colour pairs, [text, background]
+  // pairs, and the words and shapes that tell each state.
+  const json seen = run(R"js(
+    const marks = {}, texts = {}, words = {};
+    const normal = window.__normal = {header: paint(part(2, 'header')), footer: paint(part(2, 'footer')),
+                    border: styleOf(cardOf(2)).borderTopColor, content: paint(part(2, 'content'))};
+    const lineOf = (n, text) => [...part(n, 'content').querySelectorAll('.order-item-line')]
+        .find(l => l.textContent.startsWith(text));
+    const modifiersOf = n => part(n, 'content').querySelector('.modifiers li');
+    texts['header text'] = [styleOf(part(2, 'header')).color, normal.header];
+    texts['footer text'] = [styleOf(part(2, 'footer')).color, normal.footer];
+    texts['item line'] = [styleOf(lineOf(2, '2 Burger')).color, normal.content];
+    texts['modifier'] = [styleOf(modifiersOf(2)).color, normal.content];
+
+    // Ready to serve and selected: order 1.
+    marks['ready (border)'] = [styleOf(cardOf(1)).borderTopColor, normal.border];
+    words['ready'] = styleOf(part(1, 'footer'), '::after').content;
+    // Void: order 3.
+    marks['void (lines)'] = [paint(part(3, 'content')), normal.content];
+    texts['void line'] = [styleOf(part(3, 'content')).color, paint(part(3, 'content'))];
+    words['void'] = [part(3, 'footer').firstChild.textContent, cardOf(3).querySelector('.x-overlay') !== null];
+    // Back on the board as recalled: order 4.
+    marks['recalled (footer)'] = [paint(part(4, 'footer')), normal.footer];
+    texts['recalled footer text'] = [styleOf(part(4, 'footer')).color, paint(part(4, 'footer'))];
+    words['recalled'] = part(4, 'footer').firstChild.textContent;
+    // The lines of order 2 as the update changed them, and its done line.
+    for (const [name, text] of [['new', '1 Cake'], ['changed', '2 Burger'], ['removed', '1 Shake']]) {
+      const line = lineOf(2, text);
+      marks[name + ' line (chip)'] = [paint(line, '::before'), paint(part(2, 'content'))];
+      texts[name + ' chip text'] = [styleOf(line, '::before').color, paint(line, '::before')];
+      texts[name + ' line text'] = [styleOf(line).color, paint(line)];
+      words[name] = styleOf(line, '::before').content;
+    }
+    marks['done line'] = [styleOf(lineOf(2, '1 Tea')).color, styleOf(lineOf(2, '1 Cake')).color];
+    texts['done line text'] = [styleOf(lineOf(2, '1 Tea')).color, normal.content];
+    words['done'] = styleOf(lineOf(2, '1 Tea')).textDecorationLine;
+
+    // Order 1 served and recalled: the recalled card.
+    press('Enter'); press('Backspace');
+    const recalled = document.querySelector('#recalledOrder .recalled');
+    marks['recalled card (header)'] = [paint(recalled.querySelector('.recalled-header')), normal.header];
+    texts['recalled card header text'] = [styleOf(recalled.querySelector('.recalled-header')).color,
+                                          paint(recalled.querySelector('.recalled-header'))];
+    words['recalled card'] = recalled.querySelector('.footer-left').textContent;
+    press('Backspace');
+
+    // Order 2, in progress, selected.
+    const selectedBorder = styleOf(cardOf(2)).borderTopColor;
+    marks['selected (border)'] = [selectedBorder, normal.border];
+    marks['ready against selected (border)'] = [marks['ready (border)'][0], selectedBorder];
+    words['selected'] = styleOf(part(2, 'footer'), '::after').content;
+    if (words['selected'] !== 'none') {
+      texts['selected tag'] = [styleOf(part(2, 'footer'), '::after').color, paint(part(2, 'footer'), '::after')];
+    }
+    // Serve refused: the border's flashing colours, from its animation.
+    press('Enter');
+    const animation = styleOf(cardOf(2)).animationName.split(',')[0].trim();
+    const frames = [...document.styleSheets].flatMap(sheet => [...sheet.cssRules])
+        .find(rule => rule instanceof CSSKeyframesRule && rule.name === animation);
+    const flashes = [...new Set([...frames.cssRules].map(frame => frame.style.borderColor))].map(colour => {
+      const probe = document.body.appendChild(document.createElement('div'));
+      probe.style.color = colour;
+      const drawn = styleOf(probe).color;
+      probe.remove();
+      return drawn;
+    });
+    flashes.forEach((colour, i) => { marks['refused (flash ' + (i + 1) + ')'] = [colour, selectedBorder]; });
+    words['refused'] = styleOf(part(2, 'footer'), '::after').content;
+
+    // Order 4 holds the item picked on the counts.
+    const { openCounts } = await import('/all-day.js');
+    (await import('/actions.js')).pickAllDayRow(openCounts().findIndex(item => item.name === 'Soup'));
+    marks['holds the item (header)'] = [paint(part(4, 'header')), normal.header];
+    texts['holds the item header text'] = [styleOf(part(4, 'header')).color, paint(part(4, 'header'))];
+    words['holds the item'] = styleOf(part(4, 'header')).backgroundImage.split('(')[0];
+    return {marks, texts, words};)js");
+
+  // Late: 90 s on (the counts' mark has ended), order 4 and its word.
+  tick(90000);
+  const json late = run(R"js(
+    const normal = window.__normal, footer = part(4, 'footer'), word = footer.querySelector('.late-word');
+    return {marks: {'late (header)': [paint(part(4, 'header')), normal.header],
+                    'late (footer)': [paint(footer), normal.footer]},
+            texts: {'late footer text': [styleOf(footer).color, paint(footer)],
+                    ...(word ? {'late word': [styleOf(word).color, paint(word)]} : {})},
+            word: word && word.textContent, late: cardOf(4).classList.contains('late')};)js");
+  json marks = seen["marks"], texts = seen["texts"];
+  marks.update(late["marks"]);
+  texts.update(late["texts"]);
+  const json contrasts = run("return [table(" + marks.dump() + "), table(" + texts.dump() + ")]");
+  print_table("state marks against what they replace, " + look + " look", contrasts[0]);
+  print_table("texts on their backgrounds, " + look + " look", contrasts[1]);
+  EXPECT_TRUE(late["late"]);
+
+  if (look == "classic") {
+    // The board as it always was: the colours alone tell the states.
+    EXPECT_EQ(marks["late (footer)"][0], "rgb(255, 0, 0)");
+    EXPECT_EQ(marks["late (header)"][0], marks["late (header)"][1]);
+    EXPECT_EQ(marks["selected (border)"][0], "rgb(30, 144, 255)");
+    EXPECT_EQ(marks["ready (border)"][0], "rgb(50, 205, 50)");
+    EXPECT_EQ(marks["holds the item (header)"][0], "rgb(255, 165, 0)");
+    EXPECT_EQ(marks["recalled card (header)"][0], "rgb(147, 112, 219)");
+    EXPECT_EQ(seen["words"]["selected"], "none");
+    EXPECT_TRUE(late["word"].is_null());
+    return;
+  }
+  for (const auto& [name, ratios] : contrasts[0].items()) {
+    EXPECT_GE(lowest(ratios), 3.0) << name << ": " << marks[name] << " " << ratios;
+  }
+  for (const auto& [name, ratios] : contrasts[1].items()) {
+    EXPECT_GE(ratios["normal"].get<double>(), 4.5) << name << ": " << texts[name] << " " << ratios;
+  }
+  // A word or a shape for each.
+  const json& words = seen["words"];
+  EXPECT_EQ(late["word"], "LATE");
+  EXPECT_EQ(words["ready"], "\"\u2713 READY\"");
+  EXPECT_EQ(words["selected"], "\"\u25B6 SELECTED\"");
+  EXPECT_EQ(words["refused"], "\"\u2715 NOT READY\"");
+  EXPECT_EQ(words["void"], json::array({"Void", true}));
+  EXPECT_EQ(words["recalled"], "Recalled");
+  EXPECT_EQ(words["recalled card"], "Recalled");
+  EXPECT_EQ(words["holds the item"], "repeating-linear-gradient");
+  EXPECT_EQ(words["done"], "line-through");
+  EXPECT_EQ(json::array({words["new"], words["changed"], words["removed"]}),
+            json::array({"\"NEW\"", "\"CHANGED\"", "\"REMOVED\""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, Look, ::testing::Values("classic", "clear"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace kettlebay::testing
