@@ -102,7 +102,9 @@ export function renderOrder(order, {
         card.style.maxHeight = tall + 'px';
     }
 
-    if (order.status === 'Recalled') {
+    // An order back on the board as recalled (the recalled card is one
+    // whole).
+    if (order.status === 'Recalled' && parts !== RECALLED_CARD) {
         card.classList.add('recalled-order');
     }
     if (order.status === 'Void') {

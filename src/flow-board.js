@@ -1,6 +1,6 @@
 // The flow board: the active orders as tickets as tall as their lines, in
 // columns, as flow-pack.js packs them; the heights it packs by, measured
-// off screen and kept per items object and column width; and the room at
+// off screen and kept per items object, column width and look; and the room at
 // the foot of the last column that the recalled card and the notes over
 // the board take, so that nothing covers a ticket.
 
@@ -24,12 +24,16 @@ const MEASURE_BATCH = 12;
 // the rest count as cut.
 const MAX_MEASURED_LINES = 200;
 
-// The heights of a ticket's frame at a column width: its header with the
+// What tickets are measured for: the columns' width and the body's classes
+// (a look or a layout may size the lines differently).
+const sizingNow = width => width + ' ' + document.body.className;
+
+// The heights of a ticket's frame at a sizing: its header with the
 // card's border and the item area's padding (`header`), its footer, and a
 // cut ticket's "+N more".
-let frame = { width: -1, header: 0, footer: 0, marker: 0 };
-// Per items object: { width, changes, lines }, the heights of its ticket's
-// lines (item lines, then removed ones) at that width, for those marks.
+let frame = { sizing: '', header: 0, footer: 0, marker: 0 };
+// Per items object: { sizing, changes, lines }, the heights of its ticket's
+// lines (item lines, then removed ones) at that sizing, for those marks.
 const measuredLines = new WeakMap();
 // The columns' inner size and the last one's box, read once for the page's
 // size and layout: reading them lays the page out, which a redraw otherwise
@@ -54,22 +58,22 @@ function lineHeights(content) {
     return starts.map((top, i) => (i + 1 < starts.length ? starts[i + 1] : end) - top);
 }
 
-function measureFrame(host, width) {
+function measureFrame(host, sizing) {
     const card = host.appendChild(measuringCard({ items: {} }, [], 0, 1));
     const marker = card.getElementsByClassName('more-lines')[0];
     const footer = card.children[2].getBoundingClientRect().height;
     const markerHeight = marker.getBoundingClientRect().height;
     const empty = card.getBoundingClientRect().height - markerHeight;
     card.remove();
-    frame = { width, header: empty - footer, footer, marker: markerHeight };
+    frame = { sizing, header: empty - footer, footer, marker: markerHeight };
 }
 
-// Measures ticket `first` of `orders`, which has no heights at `width`,
+// Measures ticket `first` of `orders`, which has no heights at `sizing`,
 // and the tickets after it that have none either, a batch of them in one
 // layout.
-function measureTickets(host, first, width) {
+function measureTickets(host, first, sizing) {
     const batch = [];
-    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH && ticketSizes(orders[i], width) === null; i++) {
+    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH && ticketSizes(orders[i], sizing) === null; i++) {
         const order = orders[i];
         const lines = itemLines(order.items);
         const changes = changeMarks(order);
@@ -77,7 +81,7 @@ function measureTickets(host, first, width) {
         batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, count)) });
     }
     for (const { order, changes, card } of batch) {
-        measuredLines.set(order.items, { width, changes, lines: lineHeights(card.children[1]) });
+        measuredLines.set(order.items, { sizing, changes, lines: lineHeights(card.children[1]) });
     }
     for (const { card } of batch) {
         card.remove();
@@ -85,9 +89,9 @@ function measureTickets(host, first, width) {
 }
 
 // A ticket's heights for the packing, or null while they are not measured.
-function ticketSizes(order, width) {
+function ticketSizes(order, sizing) {
     const known = order.items !== null && typeof order.items === 'object' ? measuredLines.get(order.items) : null;
-    if (!known || known.width !== width || known.changes !== changeMarks(order)) {
+    if (!known || known.sizing !== sizing || known.changes !== changeMarks(order)) {
         if (order.items === null || typeof order.items !== 'object') {
             return { header: frame.header, footer: frame.footer, lines: [] };
         }
@@ -132,8 +136,9 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     // every column again.
     const measure = document.body.appendChild(makeElement('div', 'flow-measure'));
     measure.style.width = width + 'px';
-    if (frame.width !== width) {
-        measureFrame(measure, width);
+    const sizing = sizingNow(width);
+    if (frame.sizing !== sizing) {
+        measureFrame(measure, sizing);
     }
     // The room kept at the foot, whether orders wait or not, asked once each
     // (asking places the recalled card there and reads its size): the last
@@ -151,10 +156,10 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     // count they show may take room too.
     const packPage = start => {
         let pending = start > 0;
-        let packed = pack(measure, width, height, columns, footRoomFor(pending), start);
+        let packed = pack(measure, sizing, height, columns, footRoomFor(pending), start);
         if (!pending && packed.started < orders.length - start) {
             pending = true;
-            packed = pack(measure, width, height, columns, footRoomFor(pending), start);
+            packed = pack(measure, sizing, height, columns, footRoomFor(pending), start);
         }
         return { packed, pending };
     };
@@ -190,7 +195,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
 
 // The packing of the orders now from the one at `start`, measuring the
 // tickets it asks for that have no heights yet.
-function pack(measure, width, height, columns, footRoom, start) {
+function pack(measure, sizing, height, columns, footRoom, start) {
     const rooms = Array.from({ length: columns }, (_, i) => (i === columns - 1 ? height - footRoom : height));
     for (;;) {
         let missing = -1;
@@ -198,7 +203,7 @@ function pack(measure, width, height, columns, footRoom, start) {
             if (start + i >= orders.length) {
                 return null;
             }
-            const sizes = ticketSizes(orders[start + i], width);
+            const sizes = ticketSizes(orders[start + i], sizing);
             if (sizes === null) {
                 missing = start + i;
             }
@@ -207,6 +212,6 @@ function pack(measure, width, height, columns, footRoom, start) {
         if (missing < 0) {
             return packed;
         }
-        measureTickets(measure, missing, width);
+        measureTickets(measure, missing, sizing);
     }
 }

@@ -66,6 +66,7 @@ struct FlowScreen {
   const char* name;
   int width, height;  // 0: the fixed window
   int columns;
+  const char* settings = "";  // further station settings
 };
 
 void PrintTo(const FlowScreen& screen, std::ostream* out) { *out << screen.name; }
@@ -136,7 +137,13 @@ class FlowBoard : public PageTest {
   }
 };
 
-class FlowScreens : public FlowBoard, public ::testing::WithParamInterface<FlowScreen> {};
+class FlowScreens : public FlowBoard, public ::testing::WithParamInterface<FlowScreen> {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    start(GetParam().settings);
+  }
+};
 
 TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
   const FlowScreen& screen = GetParam();
@@ -177,13 +184,14 @@ TEST_P(FlowScreens, PacksTheRushWholeInColumnsAndKeysTheFirstNine) {
   EXPECT_EQ(cut, "+" + std::to_string(300 - shownLines) + " more");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FlowScreens,
-                         ::testing::Values(FlowScreen{"1024x768", 0, 0, 3},
-                                           FlowScreen{"1920x1080", 1920, 1080, 4},
-                                           FlowScreen{"1080x1920_portrait", 1080, 1920, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FlowScreens,
+    ::testing::Values(FlowScreen{"1024x768", 0, 0, 3}, FlowScreen{"1920x1080", 1920, 1080, 4},
+                      FlowScreen{"1080x1920_portrait", 1080, 1920, 3},
+                      FlowScreen{"1920x1080_clear", 1920, 1080, 4, R"("Look": "clear")"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSize) {
+TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSizeInEachLook) {
   // The whole tickets of the rush on each layout at each size: a ticket is
   // whole when every line of it shows, continued or not.
   const std::string count = R"js(
@@ -191,24 +199,27 @@ TEST_F(FlowBoard, ShowsAtLeastTwiceTheGridsWholeTicketsAtEachSize) {
     const cards = [...ordersContainer.getElementsByClassName('order-card')];
     const cutOrders = new Set(cards.filter(c => c.querySelector('.more-lines')).map(c => c.position));
     return new Set(cards.map(c => c.position).filter(p => !cutOrders.has(p))).size;)js";
+  // The page laid out as a station of `layout` in `look`.
+  const auto station = [](const std::string& layout, const std::string& look) {
+    return "const config = await import('/station-config.js');"
+           "config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: '" +
+           layout + "', Look: '" + look +
+           "'}, () => {}); (await import('/actions.js')).fitBoard();";
+  };
   const struct { int width, height; } sizes[] = {{0, 0}, {1920, 1080}, {1080, 1920}};
   for (const auto& size : sizes) {
-    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     if (size.width > 0) fillScreen(size.width, size.height);
-    const int flow = run(count).get<int>();
-    // The same page on the grid, laid out as a grid station's.
-    const int grid = run(R"js(const config = await import('/station-config.js');
-      config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'grid'}, () => {});
-      (await import('/actions.js')).fitBoard();)js" +
-                         std::string(count))
-                         .get<int>();
-    run(R"js(const config = await import('/station-config.js');
-      config.applyStationConfig({ServerIP: '127.0.0.1', ServerWSPort: 1, Layout: 'flow'}, () => {});
-      (await import('/actions.js')).fitBoard();)js");
-    std::printf("whole tickets of the rush at %dx%d: grid %d, flow %d\n", size.width, size.height,
-                grid, flow);
-    EXPECT_GE(flow, 2 * grid);
+    for (const char* look : {"classic", "clear"}) {
+      SCOPED_TRACE(std::string(look) + " " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      const int flow = run(station("flow", look) + count).get<int>();
+      const int grid = run(station("grid", look) + count).get<int>();
+      std::printf("whole tickets of the rush at %dx%d, %s look: grid %d, flow %d\n", size.width,
+                  size.height, look, grid, flow);
+      EXPECT_GE(flow, 2 * grid);
+    }
   }
+  run(station("flow", "classic"));
 }
 
 TEST_F(FlowBoard, TapsKeysServeRecallAndTheFullViewWorkOnTickets) {

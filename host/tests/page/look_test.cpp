@@ -44,7 +44,8 @@ class Look : public LinkedPage, public ::testing::WithParamInterface<const char*
 
 // Prints `figures` ({name: {vision: ratio}}) as rows of a table under `title`.
 void print_table(const std::string& title, const json& figures) {
-  std::printf("%s\n%-34s %7s %7s %7s %7s\n", title.c_str(), "", "normal", "protan", "deutan", "tritan");
+  std::printf("%s\n%-34s %7s %7s %7s %7s\n", title.c_str(), "", "normal", "protan", "deutan",
+              "tritan");
   for (const auto& [name, ratios] : figures.items()) {
     std::printf("%-34s %7.2f %7.2f %7.2f %7.2f\n", name.c_str(), ratios["normal"].get<double>(),
                 ratios["protanopia"].get<double>(), ratios["deuteranopia"].get<double>(),
@@ -68,7 +69,8 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     record({num: 2, hash: 'b', running: true, elapsed: 5000, items: {Burger: [['no onion']], Shake: [[]], Tea: [[]]}}),
     record({num: 3, hash: 'c', status: 'Void', running: true, items: {Tea: [[]]}}),
     record({num: 4, hash: 'd', status: 'Recalled', running: true, items: {Soup: [[]]}})])js"));
-  serverSends(std::string(R"({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "", "items":
+  serverSends(
+      std::string(R"({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "", "items":
                   {"Burger": [{"modifiers": ["no onion"]}, {"modifiers": ["no onion"]}], "Tea": [{}], "Cake": [{}]}})"));
   // Marks one line done: the tea.
   run(R"js(const tea = [...part(2, 'content').querySelectorAll('.order-item-line')].findIndex(l => l.textContent === '1 Tea');
@@ -200,6 +202,125 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
   EXPECT_EQ(words["done"], "line-through");
   EXPECT_EQ(json::array({words["new"], words["changed"], words["removed"]}),
             json::array({"\"NEW\"", "\"CHANGED\"", "\"REMOVED\""}));
+}
+
+TEST_P(Look, TimersReadAsTheLookHasThem) {
+  const std::string look = GetParam();
+  start(look);
+  // Nine seconds, two minutes and five, an hour and a quarter.
+  snapshot(run(R"js(return [
+    record({num: 1, status: 'Total', elapsed: 9000, running: true, items: {Tea: [[]]}}),
+    record({num: 2, elapsed: 125000, items: {Cake: [[]]}}),
+    record({num: 3, elapsed: 75 * 60000 + 2999, items: {Soup: [[]]}})])js"));
+  const std::string timers =
+      "return [...ordersContainer.querySelectorAll('.footer-right')].map(t => t.textContent)";
+  const bool clear = look == "clear";
+  EXPECT_EQ(run(timers),
+            clear ? json::array({"0:09", "2:05", "75:02"}) : json::array({"9", "125", "4502"}));
+  tick(1000);
+  EXPECT_EQ(run(timers),
+            clear ? json::array({"0:10", "2:05", "75:02"}) : json::array({"10", "125", "4502"}));
+  // The full view of the selected order, and the recalled card once it is
+  // served and recalled; the served list in minutes and seconds in both.
+  EXPECT_EQ(
+      run("press('*'); await frame(); return document.querySelector('#fullOrder .footer-right')"
+          ".textContent"),
+      clear ? "0:10" : "10");
+  run("press('*'); press('Enter'); press('Backspace');");
+  tick(5000);
+  EXPECT_EQ(run("return document.querySelector('#recalledOrder .footer-right').textContent"),
+            clear ? "0:15" : "15");
+  EXPECT_EQ(run("press('Backspace'); press('.'); "
+                "return [...document.querySelectorAll('.recent-service')].map(t => t.textContent)"),
+            json::array({"0:15"}));
+}
+
+TEST_P(Look, TheStripFollowsServesRecallsAndTheTick) {
+  const std::string look = GetParam();
+  start(look, R"("LateAfterSeconds": 90)");
+  snapshot(run(R"js(return [
+    record({num: 1, status: 'Total', elapsed: 30000, running: true, items: {Tea: [[]]}}),
+    record({num: 2, elapsed: 100000, running: true, items: {Cake: [[]]}}),
+    record({num: 3, status: 'Void', elapsed: 2000, running: true, items: {Soup: [[]]}})])js"));
+  const std::string strip = R"js(const strip = document.getElementById('speedStrip');
+    return [getComputedStyle(strip).display, ...[...strip.children].map(part => part.textContent)];)js";
+  if (look == "classic") {
+    // No strip; the footer's figures as they were.
+    run("press('Enter')");
+    tick(1000);
+    EXPECT_EQ(run(strip), json::array({"none", "", "", "", ""}));
+    EXPECT_EQ(run("return avgTimes.textContent"), "30 / 0");
+    return;
+  }
+  EXPECT_EQ(run(strip), json::array({"flex", "Open 3", "Late 1", "Oldest 1:40", "15 min \u2013"}));
+  // A serve shows at once, before the next tick; the tick moves the times.
+  EXPECT_EQ(run("press('Enter'); " + strip),
+            json::array({"flex", "Open 2", "Late 1", "Oldest 1:40", "15 min 0:30"}));
+  tick(5000);
+  EXPECT_EQ(run(strip), json::array({"flex", "Open 2", "Late 1", "Oldest 1:45", "15 min 0:30"}));
+  // A void serve has no service time.
+  EXPECT_EQ(run("press('ArrowRight'); press('Enter'); " + strip),
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min 0:30"}));
+  // Order 1 recalled from the served list no longer counts; closed, it
+  // counts again, with the time it had when it was recalled.
+  EXPECT_EQ(run("press('.'); press('2'); " + strip),
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min \u2013"}));
+  tick(4000);
+  EXPECT_EQ(run("press('Backspace'); " + strip),
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:49", "15 min 0:30"}));
+  // A quarter of an hour after that serve, it has gone from the mean.
+  tick(15 * 60 * 1000);
+  EXPECT_EQ(run(strip), json::array({"flex", "Open 1", "Late 1", "Oldest 16:49", "15 min \u2013"}));
+}
+
+TEST_P(Look, ACardTurnsLateInWordsOnEveryPartOfItsTicket) {
+  const std::string look = GetParam();
+  start(look, R"("LateAfterSeconds": 10, "Layout": "flow")");
+  // A short order, and one longer than a column, in two parts.
+  snapshot(run(R"js(return [record({num: 1, elapsed: 9000, running: true, items: {Tea: [[]]}}),
+                            record({num: 2, elapsed: 9000, running: true, lines: 40})])js"));
+  const std::string state = R"js(await frame();
+    return [...ordersContainer.querySelectorAll('.order-card')].map(card => [
+      card.querySelector('.header-right').textContent.split(' ')[0], card.classList.contains('late'),
+      [...card.querySelectorAll('.late-word')].map(word => word.textContent).join(),
+      getComputedStyle(card.querySelector('.order-header')).backgroundColor,
+      card.querySelector('.footer-right') !== null]);)js";
+  const json before = run(state);
+  ASSERT_GE(before.size(), 3u) << before;
+  for (const json& part : before) EXPECT_FALSE(part[1]) << part;
+  tick(1000);
+  const json after = run(state);
+  ASSERT_EQ(after.size(), before.size()) << after;
+  const bool clear = look == "clear";
+  // Every part marked, its header coloured in the clear look, and the word
+  // there beside the time, on the part that has it.
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(after[i].dump());
+    EXPECT_TRUE(after[i][1]);
+    EXPECT_EQ(after[i][2], clear && after[i][4].get<bool>() ? "LATE" : "");
+    EXPECT_EQ(after[i][3] != before[i][3], clear);
+  }
+}
+
+// The capitals of the first item line on a filled 1920x1080 screen and in
+// the fixed window, in the screen's pixels: the scale the page is drawn
+// at times the cap height of the line's font.
+TEST_P(Look, ItemLinesAreLargeEnoughToReadAcrossTheKitchen) {
+  const std::string look = GetParam();
+  start(look);
+  snapshot(run("return Array.from({length: 12}, (_, i) => record({num: i + 1, lines: 6}))"));
+  const std::string capitals = R"js(await frame();
+    const line = ordersContainer.querySelector('.order-item-line');
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = getComputedStyle(line).font;
+    return context.measureText('H').actualBoundingBoxAscent;)js";
+  const double fixed = run(capitals).get<double>();
+  fillScreen(1920, 1080);
+  const double filled = run(capitals).get<double>() * webkit_web_view_get_zoom_level(view());
+  std::printf("%s look: item capitals %.1f px in the fixed window, %.1f px on a filled 1920x1080\n",
+              look.c_str(), fixed, filled);
+  EXPECT_GE(filled, look == "clear" ? 24 : 19);
+  EXPECT_GT(filled, fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Look, ::testing::Values("classic", "clear"),
