@@ -57,9 +57,10 @@ dpkg -i "$deb" >/dev/null
 [ "$(identify -format '%wx%h' /usr/share/icons/hicolor/512x512/apps/org.kettlebay.Display.png)" = 512x512 ] ||
   fail "the icon is not 512x512"
 
-# The installed station fills its screen with the flow board, where a clone's
-# src/config.json keeps the fixed window.
-grep -q '"Screen": "fill"' /etc/kettlebay/config.json && grep -q '"Layout": "flow"' /etc/kettlebay/config.json ||
+# The installed station fills its screen with the flow board in the clear
+# look, where a clone's src/config.json keeps the fixed window.
+grep -q '"Screen": "fill"' /etc/kettlebay/config.json && grep -q '"Layout": "flow"' /etc/kettlebay/config.json &&
+  grep -q '"Look": "clear"' /etc/kettlebay/config.json ||
   fail "the installed configuration is not the station's: $(cat /etc/kettlebay/config.json)"
 
 # The administrator points the station at its server; an upgrade keeps that.

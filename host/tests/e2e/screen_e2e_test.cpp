@@ -180,14 +180,17 @@ TEST_F(ScreenStation, EachSettingThatCannotBeUsedIsOneLineAndTheRestApplies) {
 
 // The README's pictures of a filled station, from the simulator's own
 // traffic (repeatable by its seed): the board on a landscape screen and on a
-// portrait one, and the all-day counts pinned beside it with a line done on
-// the selected card and the orders holding the first counted item marked.
+// portrait one, the flow board in the clear look at a rush (a scripted one,
+// half of its orders late), and the all-day counts
+// pinned beside it with a line done on the selected card and the orders
+// holding the first counted item marked.
 struct TrafficCase {
   const char* name;
   int width, height;
   const char* settings;  // station settings beside "Screen": "fill"
   int cards;             // card headers the board shows at least
   const char* picture;
+  const char* scenario = nullptr;  // played in place of the simulator's own traffic
 };
 
 void PrintTo(const TrafficCase& traffic, std::ostream* out) { *out << traffic.name; }
@@ -195,13 +198,20 @@ void PrintTo(const TrafficCase& traffic, std::ostream* out) { *out << traffic.na
 class FilledStationTraffic : public ScreenStation,
                              public ::testing::WithParamInterface<TrafficCase> {};
 
-constexpr Pixel kHoldingOrange{255, 165, 0}, kDoneGrey{0x99, 0x99, 0x99};
+constexpr Pixel kHoldingOrange{255, 165, 0}, kDoneGrey{0x99, 0x99, 0x99},
+    kLateOrange{0xE6, 0x9F, 0x00};
 
 TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   const TrafficCase& param = GetParam();
   const int width = param.width, height = param.height;
   configure(std::string(R"("Screen": "fill")") + param.settings);
-  start_simulator_with({"--rate", "30", "--seed", "5"});
+  if (param.scenario != nullptr) {
+    start_simulator_with({"--scenario", param.scenario});
+  } else {
+    start_simulator_with({"--rate", "30", "--seed", "5"});
+  }
+  // In the clear look, late tickets are orange top and bottom.
+  const bool clear = std::string(param.settings).find("clear") != std::string::npos;
   VirtualScreen screen(VirtualScreen::Server::kXvfb, width, height);
   ASSERT_FALSE(screen.name().empty()) << screen.log();
   X11 x11(screen.name().c_str());
@@ -221,7 +231,9 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   ASSERT_TRUE(shows(
       [&](cairo_surface_t* s) {
         return int(card_headers(s).size()) >= param.cards &&
-               count_pixels(s, kPendingYellow, width * 3 / 4, height * 7 / 8, width, height) > 500;
+               count_pixels(s, kPendingYellow, width * 3 / 4, height * 7 / 8, width, height) >
+                   500 &&
+               (!clear || count_pixels(s, kLateOrange, 0, 0, width, height) > 20000);
       },
       90000))
       << card_headers(shot_.get()).size() << " card headers\n"
@@ -270,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
         TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
         TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
         TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10, "board-flow-1920x1080.png"},
-        TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3, "all-day.png"}),
+        TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3, "all-day.png"},
+        TrafficCase{"ClearRush", 1920, 1080, R"(, "Layout": "flow", "Look": "clear")", 0,
+                    "board-clear-1920x1080.png", KETTLEBAY_RUSH_SCENARIO}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The kiosk compositor cage, headless, refuses to run as root: the display
