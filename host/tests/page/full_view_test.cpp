@@ -174,8 +174,11 @@ TEST_F(FullView, TapsSelectAndOpenButNeverServe) {
   EXPECT_TRUE(received().empty());
 }
 
-TEST_F(FullView, AnOrderLargerThanTheBoardPagesAndCloses) {
-  startLinked();
+// In each look: the clear one's larger lines take more pages.
+class FullViewLooks : public FullView, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullViewLooks, AnOrderLargerThanTheBoardPagesAndCloses) {
+  startLinked(kLocalNoon, std::string(R"("Look": ")") + GetParam() + "\"");
   snapshot("record({...party, num: 5, hash: 'p', lines: 400, status: 'Total'})");
   run("press('*'); await frame(); await frame();");
   const json first =
@@ -187,8 +190,8 @@ TEST_F(FullView, AnOrderLargerThanTheBoardPagesAndCloses) {
   ASSERT_GE(pages, 2);
   int items = 0;
   for (const json& text : first[1]) items += text.get<std::string>().rfind("1 Dish", 0) == 0;
-  std::printf("the full view holds %zu lines and modifiers, %d items, on a page\n", first[1].size(),
-              items);
+  std::printf("the full view holds %zu lines and modifiers, %d items, on a page in the %s look\n",
+              first[1].size(), items, GetParam());
 
   // Page after page, each line shown once, in order, then closed.
   json seen = first[1];
@@ -210,6 +213,9 @@ TEST_F(FullView, AnOrderLargerThanTheBoardPagesAndCloses) {
   run("press('*'); await frame();");
   EXPECT_EQ(run("return fullView"), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, FullViewLooks, ::testing::Values("classic", "clear"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace kettlebay::testing
