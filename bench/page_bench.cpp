@@ -322,6 +322,8 @@ int main(int argc, char** argv) {
   rush_board("flow");
   rush_board("grid", kFiftyRules, "rules_");
   rush_board("flow", kFiftyRules, "rules_");
+  rush_board("grid", ", Look: 'clear'", "clear_");
+  rush_board("flow", ", Look: 'clear'", "clear_");
 
   return 0;
 }
