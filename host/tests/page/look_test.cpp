@@ -94,6 +94,10 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     // Ready to serve and selected: order 1.
     marks['ready (border)'] = [styleOf(cardOf(1)).borderTopColor, normal.border];
     words['ready'] = styleOf(part(1, 'footer'), '::after').content;
+    const tagText = n => [styleOf(part(n, 'footer'), '::after').color, paint(part(n, 'footer'), '::after')];
+    if (words['ready'] !== 'none') {
+      texts['ready tag'] = tagText(1);
+    }
     // Void: order 3.
     marks['void (lines)'] = [paint(part(3, 'content')), normal.content];
     texts['void line'] = [styleOf(part(3, 'content')).color, paint(part(3, 'content'))];
@@ -129,7 +133,7 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     marks['ready against selected (border)'] = [marks['ready (border)'][0], selectedBorder];
     words['selected'] = styleOf(part(2, 'footer'), '::after').content;
     if (words['selected'] !== 'none') {
-      texts['selected tag'] = [styleOf(part(2, 'footer'), '::after').color, paint(part(2, 'footer'), '::after')];
+      texts['selected tag'] = tagText(2);
     }
     // Serve refused: the border's flashing colours, from its animation.
     press('Enter');
@@ -145,6 +149,9 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     });
     flashes.forEach((colour, i) => { marks['refused (flash ' + (i + 1) + ')'] = [colour, selectedBorder]; });
     words['refused'] = styleOf(part(2, 'footer'), '::after').content;
+    if (words['refused'] !== 'none') {
+      texts['refused tag'] = tagText(2);
+    }
 
     // Order 4 holds the item picked on the counts.
     const { openCounts } = await import('/all-day.js');
