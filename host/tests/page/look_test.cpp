@@ -307,6 +307,22 @@ TEST_P(Look, ACardTurnsLateInWordsOnEveryPartOfItsTicket) {
     EXPECT_EQ(after[i][2], clear && after[i][4].get<bool>() ? "LATE" : "");
     EXPECT_EQ(after[i][3] != before[i][3], clear);
   }
+  // The first ticket selected, late and in progress, in a column of the
+  // fixed window: its footer holds the status, the tag, the word and the
+  // time on one line, as tall as every other footer (the packing measured
+  // it so), the word and the time whole.
+  const json footers = run(R"js(await frame();
+    return [...ordersContainer.querySelectorAll('.order-footer')].map(footer => {
+      const box = rect(footer);
+      const whole = [...footer.querySelectorAll('.late-word, .footer-right')].every(e =>
+          inside(rect(e), box) && e.scrollWidth <= e.clientWidth);
+      return [Math.round(box.bottom - box.top), whole];
+    });)js");
+  ASSERT_GE(footers.size(), 3u);
+  for (const json& footer : footers) {
+    EXPECT_EQ(footer, footers[1]) << footers;
+    EXPECT_TRUE(footer[1]) << footers;
+  }
 }
 
 // The capitals of the first item line on a filled 1920x1080 screen and in
