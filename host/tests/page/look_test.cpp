@@ -2,10 +2,8 @@
 // each state told by a word or a shape and by colours that every cook
 // tells apart, larger lines, and the station's pace in the footer; the
 // classic look as it was.
-#include <cairo.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "linked_page.h"
@@ -16,10 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-// `styleOf(element, pseudo)` is its computed style; `paint(element)` its
-// background as painted, over the board's black; `table(pairs)` gives the
-// contrast of each [a, b] pair of colours under each vision (colourVision,
-// from colour-vision.js).
+// `styleOf(element, pseudo)` is its computed style and `paint(element,
+// pseudo)` its background colour; `table(pairs)` gives the contrast of each
+// [a, b] pair of colours under each vision (colourVision, from
+// colour-vision.js, which lays a translucent colour over black).
 constexpr const char* kHelpers = R"js(
   const styleOf = (element, pseudo) => getComputedStyle(element, pseudo);
   const paint = (element, pseudo) => styleOf(element, pseudo).backgroundColor;
