@@ -1,7 +1,7 @@
 // The station configuration: where it is read from, the link it names, and
 // the station's own settings, the key map, the late threshold, the board's
-// layout and look, where the all-day counts go, the marks of changed lines and the
-// sounds, which this module alone sets. No DOM.
+// layout and look, where the all-day counts go, the marks of changed lines
+// and the sounds, which this module alone sets. No DOM.
 
 import { isRecord } from './records.js';
 
