@@ -9,7 +9,7 @@ import { orders } from './display-state.js';
 import { lateAfterMs } from './station-config.js';
 import { lastServerMessageAt, openLinkNow } from './link.js';
 import { pendingServes } from './serve-notices.js';
-import { paceFigures } from './pace.js';
+import { orderElapsedNow } from './records.js';
 
 const STATE_EVERY_TICKS = 5;
 
@@ -27,13 +27,11 @@ export function tellHostWith(send) {
 // take.
 function stationState() {
     const last = lastServerMessageAt();
-    // The counts the clear look's strip shows, "Open N" and "Late N".
-    const { open, late } = paceFigures(orders, lateAfterMs);
     return {
         linkOpen: openLinkNow() !== null,
         messageAgeSeconds: last === null ? null : Math.max(0, (performance.now() - last) / 1000),
-        activeOrders: open,
-        lateOrders: late,
+        activeOrders: orders.length,
+        lateOrders: orders.filter(order => orderElapsedNow(order) >= lateAfterMs).length,
         pendingServes: pendingServes.length,
     };
 }
