@@ -241,6 +241,37 @@ void rush_board(const std::string& layout, const std::string& more = "",
   std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(keys, 0.99));
 }
 
+// One order of 10,000 lines beside three small ones on the fixed window's
+// board: a redraw, a key, the order's full view opened and a page of it
+// turned, each to the frame that shows it.
+void huge_order() {
+  json items = json::object();
+  for (int i = 0; i < 10000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Line %05d", i);
+    items[name] = json::array({{{"modifiers", {"extra"}}}});
+  }
+  json huge = record(1);
+  huge["items"] = items;
+  send({{"type", "init"}, {"activeOrders", {huge, record(2), record(3), record(4)}}});
+  pump_until(
+      [] { return eval("return document.getElementById('ordersContainer').children.length") == 4; },
+      60000);
+  const json times = eval(R"(const board = await import('/board.js');
+      const timed = async work => {
+        await new Promise(r => setTimeout(r, 30));
+        const t = performance.now();
+        work();
+        return new Promise(r => requestAnimationFrame(() => r(performance.now() - t)));
+      };
+      const key = k => document.body.dispatchEvent(new KeyboardEvent('keydown', {key: k, bubbles: true}));
+      return {redraw: await timed(board.render), key: await timed(() => key('ArrowRight')),
+              open: await timed(() => { key('ArrowLeft'); key('*'); }), turn: await timed(() => key('*'))};)");
+  for (const char* figure : {"redraw", "key", "open", "turn"})
+    std::printf("huge_10000_lines_%s_to_frame_ms %.2f\n", figure, times[figure].get<double>());
+  eval("document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))");
+}
+
 void burst() {
   send({{"type", "init"}});
   pump_until([] { return false; }, 300);
@@ -299,6 +330,7 @@ int main(int argc, char** argv) {
   pump_until([] { return false; }, 500);
 
   keep_call();
+  huge_order();
   latency(10);
   latency(1000);
   use_layout("flow");

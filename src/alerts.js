@@ -2,7 +2,7 @@
 // order that has just turned late, and the two seconds that keep a burst of
 // either to one sound. No DOM.
 
-import { orderElapsedNow } from './records.js';
+import { isLateNow } from './records.js';
 
 // A burst of new orders (a party entered at once, the queue after a
 // reconnect) or of orders turning late together is one sound, not a din.
@@ -44,7 +44,7 @@ export function lateWatch() {
             if (order.status === 'Void') {
                 continue;
             }
-            const late = orderElapsedNow(order) >= lateAfterMs;
+            const late = isLateNow(order, lateAfterMs);
             if (late && lateBefore.get(order.orderId) === false) {
                 turned = true;
             }

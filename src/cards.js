@@ -9,7 +9,7 @@ import { selectedIndex } from './display-state.js';
 import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
-import { orderElapsedNow } from './records.js';
+import { isLateNow, orderElapsedNow } from './records.js';
 import { lateAfterMs, look } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { changeMarks } from './changed-lines.js';
@@ -156,7 +156,7 @@ export function renderOrder(order, {
     // Every part of a late ticket is marked late; the clear look says so in
     // a word in the middle of the footer that holds its time, which only a
     // new card puts in or takes out.
-    const sayLate = look === 'clear' && orderElapsedNow(order) >= lateAfterMs;
+    const sayLate = look === 'clear' && isLateNow(order, lateAfterMs);
     let seconds = null;
     if (goesOn) {
         footer.append(makeElement('div', 'continues-mark', 'continues \u25b8'));
@@ -173,7 +173,7 @@ export function renderOrder(order, {
     let colour = null;
     const refresh = () => {
         const elapsed = orderElapsedNow(order);
-        const late = elapsed >= lateAfterMs;
+        const late = isLateNow(order, lateAfterMs);
         if ((look === 'clear' && late !== sayLate) || (seconds !== null && !showTickingText(seconds, timerText(elapsed)))) {
             return false;
         }

@@ -9,7 +9,7 @@ import { orders } from './display-state.js';
 import { lateAfterMs } from './station-config.js';
 import { lastServerMessageAt, openLinkNow } from './link.js';
 import { pendingServes } from './serve-notices.js';
-import { orderElapsedNow } from './records.js';
+import { paceFigures } from './pace.js';
 
 const STATE_EVERY_TICKS = 5;
 
@@ -31,7 +31,8 @@ function stationState() {
         linkOpen: openLinkNow() !== null,
         messageAgeSeconds: last === null ? null : Math.max(0, (performance.now() - last) / 1000),
         activeOrders: orders.length,
-        lateOrders: orders.filter(order => orderElapsedNow(order) >= lateAfterMs).length,
+        // The pace strip's count, by the one rule of late.
+        lateOrders: paceFigures(orders, lateAfterMs).late,
         pendingServes: pendingServes.length,
     };
 }

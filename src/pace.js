@@ -3,7 +3,7 @@
 // service time of the orders this display served in the last quarter of an
 // hour. This module alone keeps those serves. No DOM.
 
-import { orderElapsedNow } from './records.js';
+import { isLateNow, orderElapsedNow } from './records.js';
 import { minutesSecondsText } from './time-text.js';
 
 export const PACE_WINDOW_MS = 15 * 60 * 1000;
@@ -38,7 +38,7 @@ export function paceFigures(active, lateAfterMs, now = Date.now()) {
     const served = recent(now);
     return {
         open: active.length,
-        late: times.filter(ms => ms >= lateAfterMs).length,
+        late: active.filter(order => isLateNow(order, lateAfterMs)).length,
         oldest: times.length === 0 ? null : times.reduce((longest, ms) => Math.max(longest, ms)),
         mean: served.length === 0 ? null : served.reduce((sum, serve) => sum + serve.ms, 0) / served.length,
     };

@@ -25,6 +25,13 @@ export function orderElapsedNow(order) {
     return typeof order.runningSince === 'number' ? elapsed + (Date.now() - order.runningSince) : elapsed;
 }
 
+// Whether `order` is late now: it has run the station's `lateAfterMs` or
+// longer. Every mark of late follows this one rule: the card, the pace
+// strip, the late sound and the health file.
+export function isLateNow(order, lateAfterMs) {
+    return orderElapsedNow(order) >= lateAfterMs;
+}
+
 export function pauseOrderTimer(order) {
     if (order.runningSince == null) {
         return;

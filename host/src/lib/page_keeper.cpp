@@ -22,9 +22,19 @@ GSourceFuncs silence_funcs = {nullptr, nullptr, dispatch_silence, nullptr, nullp
 
 }  // namespace
 
+KeeperTimes keeper_times_from_environment() {
+  KeeperTimes times;
+  const char* text = g_getenv("KETTLEBAY_TEST_PAGE_PATIENCE_MS");
+  if (!text) return times;
+  char* end = nullptr;
+  const gint64 ms = g_ascii_strtoll(text, &end, 10);
+  if (*text && *end == '\0' && ms > 0) times.silent_ms = times.start_grace_ms = ms;
+  return times;
+}
+
 PageKeeper::PageKeeper(WebKitWebView* view, std::function<void(const std::string&)> give_up,
-                       int64_t silent_ms)
-    : view_(retain(view)), give_up_(std::move(give_up)), silent_ms_(silent_ms) {
+                       KeeperTimes times)
+    : view_(retain(view)), give_up_(std::move(give_up)), times_(times) {
   terminated_handler_ =
       g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
   // One source for the whole life of the page, its deadline moved by each
@@ -39,10 +49,10 @@ PageKeeper::~PageKeeper() { g_signal_handler_disconnect(view_.get(), terminated_
 
 void PageKeeper::start() {
   load_start_page(view_.get());
-  expect_within(kPageStartGraceMs);
+  expect_within(times_.start_grace_ms);
 }
 
-void PageKeeper::heard() { expect_within(silent_ms_); }
+void PageKeeper::heard() { expect_within(times_.silent_ms); }
 
 void PageKeeper::expect_within(int64_t ms) {
   g_source_set_ready_time(silence_.get(), g_get_monotonic_time() + ms * 1000);
@@ -65,7 +75,7 @@ gboolean PageKeeper::on_silent(gpointer keeper_ptr) {
   // it would hold its memory, and its link to the server, for ever.
   webkit_web_view_terminate_web_process(keeper->view_.get());
   keeper->start_again(
-      "the page stopped answering for " + std::to_string(keeper->silent_ms_ / 1000) + " s",
+      "the page stopped answering for " + std::to_string(keeper->times_.silent_ms / 1000) + " s",
       "starting it again");
   return G_SOURCE_CONTINUE;
 }

@@ -15,20 +15,28 @@
 
 namespace kettlebay {
 
-// A page not heard from for this long has stopped answering.
-inline constexpr int64_t kPageSilentMs = 5000;
-// A page just loaded is given this long to be heard from first: loading
-// starts a web process, and a slow machine may take seconds.
-inline constexpr int64_t kPageStartGraceMs = 15000;
+struct KeeperTimes {
+  // A page not heard from for this long has stopped answering.
+  int64_t silent_ms = 5000;
+  // A page just loaded is given this long to be heard from first: loading
+  // starts a web process, and a slow machine may take seconds.
+  int64_t start_grace_ms = 15000;
+};
+
+// The keeper's times: the ones above, or, where KETTLEBAY_TEST_PAGE_PATIENCE_MS
+// holds a number of milliseconds, that long for both. The variable is for
+// the end-to-end tests of other things than hangs, whose web processes a
+// loaded test machine may starve for seconds; a station's configuration has
+// no such setting, and a station's unit sets no environment of the kind.
+KeeperTimes keeper_times_from_environment();
 
 class PageKeeper {
  public:
   // Watches `view`, holding a reference to it; `give_up(why)` runs when
   // the budget is spent (why names the last failure, as "the web process
-  // ended unexpectedly"). A page not heard from for `silent_ms` has stopped
-  // answering.
+  // ended unexpectedly"), after the `times` it waits.
   PageKeeper(WebKitWebView* view, std::function<void(const std::string& why)> give_up,
-             int64_t silent_ms = kPageSilentMs);
+             KeeperTimes times = {});
   ~PageKeeper();
   PageKeeper(const PageKeeper&) = delete;
   PageKeeper& operator=(const PageKeeper&) = delete;
@@ -54,7 +62,7 @@ class PageKeeper {
 
   GObjectPtr<WebKitWebView> view_;
   std::function<void(const std::string&)> give_up_;
-  int64_t silent_ms_;
+  KeeperTimes times_;
   gulong terminated_handler_ = 0;
   AttachedSourcePtr silence_;
   std::vector<int64_t> budget_;  // monotonic milliseconds of the restarts of the last minute

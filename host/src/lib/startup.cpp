@@ -113,10 +113,13 @@ int run() {
   // The page starts again in a fresh web process inside the same window
   // when its process dies or stops answering: the board comes back from the
   // server's next snapshot, and what the host keeps for it is still there.
-  keeper = std::make_unique<PageKeeper>(view, [&](const std::string& why) {
-    running.failure = why;
-    gtk_main_quit();
-  });
+  keeper = std::make_unique<PageKeeper>(
+      view,
+      [&](const std::string& why) {
+        running.failure = why;
+        gtk_main_quit();
+      },
+      keeper_times_from_environment());
   const MetricsSettings metrics_settings = read_metrics_settings(kStationConfigPath);
   std::unique_ptr<MetricsWriter> metrics;
   if (!metrics_settings.path.empty())

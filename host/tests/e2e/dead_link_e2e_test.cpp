@@ -11,6 +11,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "link_relay.h"
 #include "printed_lines.h"
 
 namespace kettlebay::testing {
@@ -87,7 +88,6 @@ class Cable {
   bool ok_ = false;
 };
 
-constexpr int kOfflineWithinMs = 30000;
 constexpr const char* kSilenceReport = "link lost: no answer from the server for";
 
 class DeadLink : public Kitchen {
@@ -106,10 +106,11 @@ class DeadLink : public Kitchen {
     cable_.reset();
   }
 
-  // Seconds from `since` until the screen shows `state`; fails the test after
-  // `timeout_ms`.
-  double seconds_until(bool (*state)(cairo_surface_t*), Clock::time_point since, int timeout_ms) {
-    EXPECT_TRUE(screen_shows(state, timeout_ms)) << display_->output();
+  // Seconds from `since` until the screen shows `state`, which by design
+  // takes up to `takes_ms`; fails the test when it never does.
+  double seconds_until(const std::string& what, bool (*state)(cairo_surface_t*),
+                       Clock::time_point since, int takes_ms = 0) {
+    EXPECT_TRUE(screen_shows(what, state, WaitOptions{}.takes(takes_ms)));
     return seconds_since(since);
   }
 
@@ -119,69 +120,84 @@ class DeadLink : public Kitchen {
 TEST_F(DeadLink, AnIdleLinkStaysOnAndASilentCutShowsOffline) {
   start_simulator_with({"--rate", "0"});
   start_display();
-  ASSERT_TRUE(screen_shows(online, 20000)) << display_->output();
+  ASSERT_TRUE(screen_shows("the link up", online));
 
   // Healthy and carrying nothing for minutes: the keepalive is answered.
+  // The three minutes are the test's subject, not a wait for something.
   std::this_thread::sleep_for(std::chrono::minutes(3));
-  ASSERT_TRUE(screen_shows(online, 1000)) << display_->output();
+  shot_.reset(x11_.capture(window_));
+  ASSERT_TRUE(online(shot_.get())) << outputs();
   EXPECT_EQ(display_->output().find("link lost"), std::string::npos) << display_->output();
 
   const auto cut = Clock::now();
   ASSERT_TRUE(cable_->cut_silently());
-  const double off = seconds_until(offline, cut, kOfflineWithinMs);
+  const double off = seconds_until("the link down", offline, cut, kSilenceLimitSeconds * 1000);
   std::printf("idle link cut silently: offline after %.1f s\n", off);
   EXPECT_NE(display_->output().find(kSilenceReport), std::string::npos) << display_->output();
 
   // Mended: the backoff brings the link back within its cap.
   const auto mended = Clock::now();
   ASSERT_TRUE(cable_->mend());
-  std::printf("link mended: online after %.1f s\n", seconds_until(online, mended, 35000));
+  std::printf("link mended: online after %.1f s\n",
+              seconds_until("the link up", online, mended, 30000));
 }
 
 TEST_F(DeadLink, AServeMadeDuringASilentCutReachesTheServerOnceAfterIt) {
   start_simulator(order_line(0, 1, "c1", "Total") + order_line(0, 2, "c2", "Total"));
   start_display();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000))
-      << display_->output();
+  ASSERT_TRUE(screen_shows("a board with cards, online", [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500;
+  }));
 
   const auto cut = Clock::now();
   ASSERT_TRUE(cable_->cut_silently());
+  // Five seconds into the cut, well inside the silence the display allows
+  // a link: the time is the test's subject.
   std::this_thread::sleep_for(std::chrono::seconds(5));
   // Still shown as linked: the serve goes out on the dead link.
   ASSERT_TRUE(online(shot_.get()));
   click_serve(x11_, window_, shot_.get());
-  const double off = seconds_until(offline, cut, kOfflineWithinMs);
+  const double off = seconds_until("the link down", offline, cut, kSilenceLimitSeconds * 1000);
   std::printf("link cut silently, serve 5 s in: offline after %.1f s\n", off);
   EXPECT_NE(display_->output().find(kSilenceReport), std::string::npos) << display_->output();
 
   ASSERT_TRUE(cable_->mend());
-  ASSERT_TRUE(screen_shows(online, 35000)) << display_->output();
-  ASSERT_TRUE(eventually(
-      [&] { return count_of(simulator_->output(), printed::serve_taken("c1")) == 1; }, 10000))
-      << simulator_->output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(count_of(simulator_->output(), printed::serve("c1")), 1) << simulator_->output();
+  ASSERT_TRUE(screen_shows("the link up", online, WaitOptions{}.takes(30000)));
+  ASSERT_TRUE(eventually("until the simulator has taken the serve made in the cut", [&] {
+    return count_of(simulator_->output(), printed::serve_taken("c1")) == 1;
+  }));
+  // The serve of the card left comes after a second notice of c1's would.
+  ASSERT_TRUE(screen_shows("the first card alone, online", [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+  }));
   EXPECT_EQ(count_of(simulator_->output(), printed::serve("c2")), 0) << simulator_->output();
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually("until the simulator has taken the last card's serve", [&] {
+    return count_of(simulator_->output(), printed::serve_taken("c2")) == 1;
+  }));
+  EXPECT_EQ(count_of(simulator_->output(), printed::serve("c1")), 1) << simulator_->output();
 }
 
 TEST_F(DeadLink, APulledCableShowsOfflineAndItsReturnIsUsedAtOnce) {
   start_simulator_with({"--rate", "0"});
   start_display();
-  ASSERT_TRUE(screen_shows(online, 20000)) << display_->output();
+  ASSERT_TRUE(screen_shows("the link up", online));
 
   const auto pulled = Clock::now();
   ASSERT_TRUE(cable_->unplug());
-  const double off = seconds_until(offline, pulled, kOfflineWithinMs);
+  const double off = seconds_until("the link down", offline, pulled, kSilenceLimitSeconds * 1000);
   std::printf("cable pulled: offline after %.1f s\n", off);
 
   // Plugged back while a try is connecting, the worst moment: the try waits
   // on the kernel's next attempt, seconds away.
-  ASSERT_TRUE(eventually([&] { return cable_->display_is_connecting(2); }, 60000))
-      << display_->output();
+  ASSERT_TRUE(eventually(
+      "until a try of the display's is connecting",
+      [&] { return cable_->display_is_connecting(2); }, WaitOptions{}.takes(30000)));
   const auto plugged = Clock::now();
   ASSERT_TRUE(cable_->plug_in());
-  const double on = seconds_until(online, plugged, 2000);
+  const double on = seconds_until("the link up", online, plugged);
+  // How soon is a figure; the test fails only on a link that stays down
+  // (the benchmarks judge speed).
   std::printf("cable back: online after %.1f s\n", on);
 }
 

@@ -16,6 +16,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "page_keeper.h"
 #include "process.h"
 
 namespace kettlebay::testing {
@@ -73,9 +74,16 @@ class Health : public Kitchen {
     file_ = textfiles_ + "/kettlebay.prom";
     write_config(server_host_, "\"MetricsFile\": \"" + file_ + "\"");
   }
-  // Waits until the file's `metric` reads `value`; false after `timeout_ms`.
-  bool file_says(const std::string& metric, const std::string& value, int timeout_ms) {
-    return eventually([&] { return value_of(read_all(file_), metric) == value; }, timeout_ms);
+  // Waits until the file's `metric` reads `value`: the file is written
+  // every 10 s, and what it says may take `takes_ms` more to come about.
+  [[nodiscard]] bool file_says(const std::string& metric, const std::string& value,
+                               int takes_ms = 0) {
+    return eventually(
+        "until the health file says " + metric + " " + value,
+        [&] { return value_of(read_all(file_), metric) == value; },
+        WaitOptions{}.takes(10000 + takes_ms).explaining([&] {
+          return "the file holds:\n" + read_all(file_) + outputs();
+        }));
   }
   std::string textfiles_;
   std::string file_;
@@ -85,11 +93,15 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   std::string orders;
   for (int n = 1; n <= 4; ++n) orders += order_line(0, n, "p" + std::to_string(n), "Total");
   start_simulator(orders);
+  // A test of a frozen page among the rest: the keeper's own times.
+  keep_the_keepers_times();
+  const auto started = std::chrono::steady_clock::now();
   start_display();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000));
+  ASSERT_TRUE(screen_shows("a board with cards, online", [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500;
+  }));
   // Written every 10 s, from what the page told in the last 5.
-  ASSERT_TRUE(file_says("kettlebay_active_orders", "4", 20000)) << read_all(file_);
+  ASSERT_TRUE(file_says("kettlebay_active_orders", "4"));
   const std::string first = read_all(file_);
   EXPECT_EQ(value_of(first, "kettlebay_link_open"), "1");
   EXPECT_EQ(value_of(first, "kettlebay_pending_serves"), "0");
@@ -98,7 +110,8 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
             std::vector<std::string>{R"(kettlebay_info{version="0.1.0",station="1"} 1)"});
   const double age = std::stod(value_of(first, "kettlebay_server_message_age_seconds"));
   EXPECT_GE(age, 0);
-  EXPECT_LT(age, 20);
+  // No older than the display itself.
+  EXPECT_LE(age, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
   // The node exporter reads the folder as a restaurant's IT would point it.
   const int port = free_port();
@@ -108,12 +121,12 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
                    station_);
   std::string scraped;
   ASSERT_TRUE(eventually(
+      "until the node exporter serves the station's samples",
       [&] {
         scraped = http_get(port, "/metrics");
         return !samples(scraped, "kettlebay_").empty();
       },
-      10000))
-      << exporter.output();
+      WaitOptions{}.explaining([&] { return exporter.output(); })));
   EXPECT_EQ(value_of(scraped, "node_textfile_scrape_error"), "0") << scraped;
   for (const char* metric : {"kettlebay_link_open", "kettlebay_active_orders",
                              "kettlebay_late_orders", "kettlebay_pending_serves",
@@ -127,14 +140,15 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
   kill(web, SIGSTOP);
-  EXPECT_TRUE(file_says("kettlebay_page_unresponsive_total", "1", 25000)) << read_all(file_);
+  const int silent_ms = static_cast<int>(KeeperTimes{}.silent_ms);
+  EXPECT_TRUE(file_says("kettlebay_page_unresponsive_total", "1", silent_ms));
   EXPECT_EQ(value_of(read_all(file_), "kettlebay_page_restarts_total"), "1");
   // Back with the board.
-  EXPECT_TRUE(file_says("kettlebay_active_orders", "4", 25000)) << read_all(file_);
+  EXPECT_TRUE(file_says("kettlebay_active_orders", "4"));
 
   // The server goes: the link is down in the file too.
   simulator_->signal(SIGKILL);
-  EXPECT_TRUE(file_says("kettlebay_link_open", "0", 25000)) << read_all(file_);
+  EXPECT_TRUE(file_says("kettlebay_link_open", "0"));
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "eventually.h"
 #include "printed_lines.h"
@@ -45,7 +43,8 @@ int free_port() {
 
 void Kitchen::SetUp() {
   ASSERT_TRUE(x11_.display()) << "no X display";
-  ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", 10000)) << "the last test's display is still there";
+  ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", patience_ms()))
+      << "the last test's display is still there";
   char dir[] = "/tmp/kettlebay-kitchen-XXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
   station_ = dir;
@@ -85,73 +84,94 @@ void Kitchen::start_simulator_with(std::vector<std::string> args) {
               {KETTLEBAY_SIMULATOR, "--host", server_host_, "--port", std::to_string(port_)});
   args.insert(args.begin(), server_launcher_.begin(), server_launcher_.end());
   simulator_ = std::make_unique<Process>(args, station_);
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kListening) != std::string::npos; }, 10000))
-      << simulator_->output();
+  ASSERT_TRUE(eventually("until the simulator listens", [&] {
+    return simulator_->output().find(printed::kListening) != std::string::npos;
+  }));
 }
 
 void Kitchen::start_display(const std::string& program) {
   std::vector<std::string> argv = display_launcher_;
   argv.push_back(program);
+  if (keeper_patience_ms_.empty())
+    unsetenv("KETTLEBAY_TEST_PAGE_PATIENCE_MS");
+  else
+    setenv("KETTLEBAY_TEST_PAGE_PATIENCE_MS", keeper_patience_ms_.c_str(), 1);
   display_ = std::make_unique<Process>(argv, station_ + "/host");
-  const auto found = x11_.wait_for_window("Kettlebay", 20000, display_->pid());
-  ASSERT_TRUE(found) << display_->output();
+  const auto found = x11_.wait_for_window("Kettlebay", patience_ms(), display_->pid());
+  ASSERT_TRUE(found) << "gave up waiting until the display's window shows\n" << outputs();
   window_ = *found;
 }
 
-void Kitchen::serve_two_with_the_server_gone() {
-  simulator_->signal(SIGKILL);
-  simulator_->wait_exit(5000);
-  ASSERT_TRUE(screen_shows(offline, 10000));
-  click_serve(x11_, window_, shot_.get());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(screen_shows([](cairo_surface_t* s) { return white_in(s, kSecondCard) == 0; }, 5000))
-      << "the serves did not take the cards off";
+std::string Kitchen::outputs() const {
+  return "the display said:\n" + (display_ ? display_->output() : "(not started)\n") +
+         "the simulator said:\n" + (simulator_ ? simulator_->output() : "(not started)\n");
 }
 
-void Kitchen::serve_one_left_unread() {
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos; },
-      15000));
-  click_serve(x11_, window_, shot_.get());
-  ASSERT_TRUE(eventually(
-      [&] { return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos; },
-      10000))
-      << simulator_->output();
+bool Kitchen::eventually(const std::string& what, const std::function<bool()>& condition,
+                         const WaitOptions& options) {
+  return testing::eventually(what, condition, options.explaining([&] { return outputs(); }));
 }
 
-void Kitchen::expect_served_once(const std::vector<std::string>& served,
-                                 const std::vector<std::string>& not_served) {
-  ASSERT_TRUE(eventually(
-      [&] {
-        const std::string log = simulator_->output();
-        for (const std::string& hash : served)
-          if (count_of(log, printed::serve_taken(hash)) == 0) return false;
-        return true;
-      },
-      40000))
-      << simulator_->output() << display_->output();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) {
-        return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
-      },
-      10000));
-  // A second notice of a serve would arrive within this.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::string log = simulator_->output();
-  for (const std::string& hash : served) EXPECT_EQ(count_of(log, printed::serve(hash)), 1) << log;
-  for (const std::string& hash : not_served)
-    EXPECT_EQ(count_of(log, printed::serve(hash)), 0) << log;
-}
-
-bool Kitchen::screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
+bool Kitchen::screen_shows(const std::string& what,
+                           const std::function<bool(cairo_surface_t*)>& check,
+                           const WaitOptions& options) {
   return eventually(
+      "until the screen shows " + what,
       [&] {
         shot_.reset(x11_.capture(window_));
         return check(shot_.get());
       },
-      timeout_ms);
+      options);
+}
+
+void Kitchen::serve_two_with_the_server_gone() {
+  simulator_->signal(SIGKILL);
+  simulator_->wait_exit(patience_ms());
+  ASSERT_TRUE(screen_shows("the link down", offline));
+  // Each serve takes a card off before the next click.
+  for (int serve = 1; serve <= 2; ++serve) {
+    const size_t cards = card_headers(shot_.get()).size();
+    click_serve(x11_, window_, shot_.get());
+    ASSERT_TRUE(screen_shows("a card fewer after serve " + std::to_string(serve),
+                             [&](cairo_surface_t* s) { return card_headers(s).size() < cards; }));
+  }
+  EXPECT_EQ(white_in(shot_.get(), kSecondCard), 0) << "the serves did not take the cards off";
+}
+
+void Kitchen::serve_one_left_unread() {
+  ASSERT_TRUE(eventually("until the simulator reads no more frames", [&] {
+    return simulator_->output().find(printed::kUnreadFromNowOn) != std::string::npos;
+  }));
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually("until the simulator leaves the serve unread", [&] {
+    return simulator_->output().find(printed::kFrameLeftUnread) != std::string::npos;
+  }));
+}
+
+void Kitchen::expect_served_once(const std::vector<std::string>& served,
+                                 const std::vector<std::string>& not_served) {
+  ASSERT_TRUE(eventually("until the simulator has taken every serve", [&] {
+    const std::string log = simulator_->output();
+    for (const std::string& hash : served)
+      if (count_of(log, printed::serve_taken(hash)) == 0) return false;
+    return true;
+  }));
+  ASSERT_TRUE(screen_shows("the first card alone, online", [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500 && white_in(s, kSecondCard) == 0;
+  }));
+  for (const std::string& hash : not_served)
+    EXPECT_EQ(count_of(simulator_->output(), printed::serve(hash)), 0) << simulator_->output();
+  // The card left is served now: its notice goes out on the link after
+  // every notice the display sent before, a second one of a serve among
+  // them, however late.
+  ASSERT_EQ(not_served.size(), 1u) << "one order on the board to serve last";
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually("until the simulator has taken the last card's serve", [&] {
+    return count_of(simulator_->output(), printed::serve_taken(not_served[0])) == 1;
+  }));
+  const std::string log = simulator_->output();
+  for (const std::string& hash : served) EXPECT_EQ(count_of(log, printed::serve(hash)), 1) << log;
+  EXPECT_EQ(count_of(log, printed::serve(not_served[0])), 1) << log;
 }
 
 int Kitchen::white_in(cairo_surface_t* shot, const int (&area)[4]) {

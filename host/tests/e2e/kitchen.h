@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "process.h"
 #include "screen.h"
 #include "test_paths.h"
@@ -31,8 +32,12 @@ class Kitchen : public ::testing::Test {
   void start_simulator(const std::string& scenario);
   void start_simulator_with(std::vector<std::string> args);
   // The display (or `program`, which starts it) in the station's host
-  // folder; waits for its window.
+  // folder; waits for its window. Its page keeper waits minutes for a
+  // silent page, unless the test keeps the keeper's own times (a test of
+  // hangs): a web process that a loaded machine starves for seconds is then
+  // not started again in the middle of a test of something else.
   void start_display(const std::string& program = KETTLEBAY_EXECUTABLE);
+  void keep_the_keepers_times() { keeper_patience_ms_.clear(); }
   // Kills the simulator, then serves the first two orders while nothing
   // listens: their cards go at once.
   void serve_two_with_the_server_gone();
@@ -41,12 +46,25 @@ class Kitchen : public ::testing::Test {
   // open, and is never read.
   void serve_one_left_unread();
   // Waits until the simulator has taken a serve of each of `served` and the
-  // board shows its first card alone; then expects one answer to each serve
-  // of `served` and none for `not_served`.
+  // board shows its first card alone; then, once the simulator has sent
+  // its next snapshot after a link of the display's (which comes after
+  // every serve it was sent before), expects one answer to each serve of
+  // `served` and none for `not_served`.
   void expect_served_once(const std::vector<std::string>& served,
                           const std::vector<std::string>& not_served);
-  // Waits until the screen satisfies `check`, keeping the last capture.
-  bool screen_shows(const std::function<bool(cairo_surface_t*)>& check, int timeout_ms);
+
+  // Waits, with the suite's patience, until `condition` holds; a wait that
+  // gives up names `what` and prints what the display and the simulator
+  // said, so that a slow start, a keeper's restart and a crash are told
+  // apart in the log.
+  [[nodiscard]] bool eventually(const std::string& what, const std::function<bool()>& condition,
+                                const WaitOptions& options = {});
+  // The same until the screen satisfies `check`, keeping the last capture.
+  [[nodiscard]] bool screen_shows(const std::string& what,
+                                  const std::function<bool(cairo_surface_t*)>& check,
+                                  const WaitOptions& options = {});
+  // What the display and the simulator have said so far.
+  std::string outputs() const;
 
   static int white_in(cairo_surface_t* shot, const int (&area)[4]);
   static bool online(cairo_surface_t* shot);
@@ -65,6 +83,8 @@ class Kitchen : public ::testing::Test {
   std::vector<std::string> display_launcher_;
   std::vector<std::string> server_launcher_;
   int scenarios_ = 0;
+  // The page keeper's patience for the display, or empty for its own times.
+  std::string keeper_patience_ms_ = "600000";
   std::unique_ptr<Process> simulator_;
   std::unique_ptr<Process> display_;
   Window window_ = 0;

@@ -66,8 +66,8 @@ class ScreenStation : public Kitchen {
     display_ = std::make_unique<Process>(
         std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + screen.name(), KETTLEBAY_EXECUTABLE},
         station_ + "/host");
-    const auto window = x11.wait_for_window("Kettlebay", 20000, display_->pid());
-    EXPECT_TRUE(window) << display_->output();
+    const auto window = x11.wait_for_window("Kettlebay", patience_ms(), display_->pid());
+    EXPECT_TRUE(window) << "gave up waiting until the display's window shows\n" << outputs();
     return window.value_or(0);
   }
 };
@@ -83,7 +83,8 @@ class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<
   // `cards` card headers; says what it saw last when it does not.
   void expect_filled(X11& x11, Window window, int cards) {
     std::string seen;
-    const bool filled = eventually(
+    EXPECT_TRUE(eventually(
+        "until the window covers the screen with " + std::to_string(cards) + " cards or more",
         [&] {
           const auto screen = x11.screen_size();
           const auto size = x11.size(window);
@@ -96,8 +97,7 @@ class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<
                  std::to_string(headers) + " card headers";
           return size == screen && at == std::make_pair(0, 0) && headers >= cards;
         },
-        20000);
-    EXPECT_TRUE(filled) << seen << "\n" << display_->output();
+        WaitOptions{}.explaining([&] { return "last seen: " + seen + "\n" + outputs(); })));
   }
 };
 
@@ -113,8 +113,9 @@ TEST_P(FilledScreen, CoversTheScreenWithMoreCardsAndRefitsWhenItChanges) {
         std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + screen.name(), "openbox",
                                  "--sm-disable"},
         station_);
-    ASSERT_TRUE(eventually([&] { return has_window_manager(x11); }, 10000))
-        << window_manager->output();
+    ASSERT_TRUE(eventually(
+        "until the window manager runs", [&] { return has_window_manager(x11); },
+        WaitOptions{}.explaining([&] { return window_manager->output(); })));
   }
 
   const Window window = start_display_on(screen, x11);
@@ -153,22 +154,20 @@ TEST_F(ScreenStation, EachSettingThatCannotBeUsedIsOneLineAndTheRestApplies) {
   ASSERT_TRUE(x11.display());
   const Window window = start_display_on(screen, x11);
   ASSERT_NE(window, 0u);
-  EXPECT_TRUE(eventually([&] { return x11.size(window) == x11.screen_size(); }, 10000))
-      << display_->output();
+  EXPECT_TRUE(eventually("until the window covers the screen",
+                         [&] { return x11.size(window) == x11.screen_size(); }));
   const char* lines[] = {
       R"("Zoom" is a number too large to hold, not a number from 0.5 to 4; the page's scale follows the screen)",
       R"("AllDay" is string "sideways", not "toggle" or "pinned")",
       R"("LateAfterSeconds" is integer `0`, not a number above 0)",
       R"("Keys": "F1" is string "fly", not an action)",
   };
-  ASSERT_TRUE(eventually(
-      [&] {
-        return count_of(simulator_->output(), "init, ") == 1 &&
-               count_of(display_->output(), "station configuration ../src/config.json: ") >= 4;
-      },
-      20000))
-      << display_->output();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The page says the configuration's faults as it reads it, before its
+  // link; it says it is linked once the first frame has come.
+  ASSERT_TRUE(eventually("until the display says it is linked", [&] {
+    return count_of(simulator_->output(), "init, ") == 1 &&
+           count_of(display_->output(), "kettlebay: linked to ") == 1;
+  }));
   const std::string said = display_->output();
   for (const char* line : lines)
     EXPECT_EQ(
@@ -218,26 +217,31 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   ASSERT_TRUE(x11.display());
   const Window window = start_display_on(screen, x11);
   ASSERT_NE(window, 0u);
-  const auto shows = [&](const std::function<bool(cairo_surface_t*)>& check, int timeout_ms) {
+  const auto shows = [&](const std::string& what,
+                         const std::function<bool(cairo_surface_t*)>& check,
+                         const WaitOptions& options = {}) {
     return eventually(
+        "until the screen shows " + what,
         [&] {
           shot_.reset(x11.capture(window));
           return check(shot_.get());
         },
-        timeout_ms);
+        options);
   };
 
   // A full board, and more orders in the pending box at the bottom right.
+  // The simulator's traffic fills the board in about a minute.
   ASSERT_TRUE(shows(
+      "a full board with orders pending",
       [&](cairo_surface_t* s) {
         return int(card_headers(s).size()) >= param.cards &&
                count_pixels(s, kPendingYellow, width * 3 / 4, height * 7 / 8, width, height) >
                    500 &&
                (!clear || count_pixels(s, kLateOrange, 0, 0, width, height) > 20000);
       },
-      90000))
-      << card_headers(shot_.get()).size() << " card headers\n"
-      << simulator_->output();
+      WaitOptions{}.takes(60000).explaining([&] {
+        return std::to_string(card_headers(shot_.get()).size()) + " card headers\n" + outputs();
+      })));
 
   if (std::string(param.settings).find("pinned") != std::string::npos) {
     // A tap on the first item line of the selected card (the first) marks
@@ -249,9 +253,9 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
     };
     ASSERT_GT(line_in(shot_.get(), kBlack), 100);
     x11.click(window, first.left + 60, first.bottom + 34);
-    EXPECT_TRUE(shows(
-        [&](cairo_surface_t* s) { return line_in(s, kBlack) == 0 && line_in(s, kDoneGrey) > 50; },
-        5000));
+    EXPECT_TRUE(shows("the first line done", [&](cairo_surface_t* s) {
+      return line_in(s, kBlack) == 0 && line_in(s, kDoneGrey) > 50;
+    }));
 
     // The pinned counts: a white panel at the right, its heading ruled off.
     // A tap on the first item row marks the cards holding it.
@@ -265,11 +269,9 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
     while (panel_left > 0 && pixel_at(shot_.get(), panel_left - 1, rule + 4) == kWhite)
       --panel_left;
     x11.click(window, panel_left + 60, rule + 26);
-    EXPECT_TRUE(shows(
-        [&](cairo_surface_t* s) {
-          return count_pixels(s, kHoldingOrange, 0, 0, panel_left, height) > 2000;
-        },
-        5000));
+    EXPECT_TRUE(shows("the cards holding the item marked", [&](cairo_surface_t* s) {
+      return count_pixels(s, kHoldingOrange, 0, 0, panel_left, height) > 2000;
+    }));
   }
   std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot_.get(),
@@ -402,20 +404,18 @@ TEST_P(KioskCompositor, RunsTheBoardInTheKiosksOutput) {
   cage.insert(cage.end(), {"--", "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "GDK_BACKEND=wayland",
                            KETTLEBAY_EXECUTABLE});
   display_ = std::make_unique<Process>(as_kiosk_user(cage), station_ + "/host");
-  ASSERT_TRUE(eventually(
-      [&] {
-        return display_->output().find(kiosk.said) != std::string::npos &&
-               count_of(simulator_->output(), "init, ") == 1;
-      },
-      30000))
-      << display_->output() << simulator_->output();
+  ASSERT_TRUE(eventually("until the display runs in the kiosk and has its snapshot", [&] {
+    return display_->output().find(kiosk.said) != std::string::npos &&
+           count_of(simulator_->output(), "init, ") == 1;
+  }));
 
   const std::string shot_file = station_ + "/output.png";
   std::string seen;
-  const bool shown = eventually(
+  EXPECT_TRUE(eventually(
+      "until the kiosk's output shows the board",
       [&] {
         Process grim(as_kiosk_user({"/usr/bin/grim", shot_file}), station_);
-        if (grim.wait_exit(10000) != 0) return false;
+        if (grim.wait_exit(patience_ms()) != 0) return false;
         shot_ = adopt_screenshot(cairo_image_surface_create_from_png(shot_file.c_str()));
         if (cairo_surface_status(shot_.get()) != CAIRO_STATUS_SUCCESS) return false;
         const int headers = int(card_headers(shot_.get()).size());
@@ -424,8 +424,7 @@ TEST_P(KioskCompositor, RunsTheBoardInTheKiosksOutput) {
                std::to_string(cairo_image_surface_get_height(shot_.get()));
         return headers >= kiosk.cards;
       },
-      20000);
-  EXPECT_TRUE(shown) << seen << "\n" << display_->output();
+      WaitOptions{}.explaining([&] { return "last seen: " + seen + "\n" + outputs(); })));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -42,7 +43,9 @@ class Sounds : public Kitchen {
             "--load=module-null-sink sink_name=kitchen",
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
         station_);
-    ASSERT_TRUE(eventually([&] { return fs::exists(socket); }, 10000)) << pulse_->output();
+    ASSERT_TRUE(eventually(
+        "until the sound server has its socket", [&] { return fs::exists(socket); },
+        WaitOptions{}.explaining([&] { return pulse_->output(); })));
     // The display, and the recorder, play to this server only.
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
   }
@@ -63,9 +66,10 @@ class Sounds : public Kitchen {
                                      std::to_string(kRate) +
                                      " --channels=1 --raw --latency-msec=10 > " + recording_},
         station_);
-    ASSERT_TRUE(
-        eventually([&] { return fs::exists(recording_) && fs::file_size(recording_) > 0; }, 10000))
-        << recorder_->output();
+    ASSERT_TRUE(eventually(
+        "until the recording has its first samples",
+        [&] { return fs::exists(recording_) && fs::file_size(recording_) > 0; },
+        WaitOptions{}.explaining([&] { return recorder_->output(); })));
     first_sample_ =
         Clock::now() - std::chrono::microseconds(fs::file_size(recording_) / 2 * 1000000 / kRate);
   }
@@ -111,44 +115,43 @@ TEST_F(Sounds, TheRefusalIsHeardAtEveryPressTheFirstIncluded) {
   // The one order is still cooking: Serve is refused, with the sound.
   start_simulator(order_line(0, 1, "c1", "Cooking"));
   start_display();
-  ASSERT_TRUE(screen_shows(
-      [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, 20000));
+  ASSERT_TRUE(screen_shows("a board with cards, online", [](cairo_surface_t* s) {
+    return online(s) && white_in(s, kFirstCard) > 500;
+  }));
   // The first order's chime has played out, and the page's audio has been
-  // idle long enough to rest: the first press finds it as a quiet kitchen
-  // does.
+  // idle for seconds: the first press finds it as a quiet kitchen does. The
+  // quiet is the test's subject, not a wait for something.
   std::this_thread::sleep_for(std::chrono::seconds(7));
   record();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(onsets().empty()) << "sound before any press";
 
+  // Each press is heard before the next: a press waits for the sound of
+  // the one before it to begin, however long a loaded machine takes.
   constexpr int kPresses = 50;
-  std::vector<Clock::time_point> presses;
-  for (int n = 0; n < kPresses; ++n) {
-    presses.push_back(Clock::now());
-    x11_.press_chord(window_, {"Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-  }
-  const std::vector<Clock::time_point> heard = onsets();
   std::vector<double> delays;
-  int silent = 0;
-  for (const Clock::time_point press : presses) {
-    const auto after =
-        std::find_if(heard.begin(), heard.end(), [&](auto at) { return at >= press; });
-    const double delay = after == heard.end()
-                             ? 1e9
-                             : std::chrono::duration<double, std::milli>(*after - press).count();
-    if (delay > 800) ++silent;
-    delays.push_back(delay);
+  for (int n = 0; n < kPresses; ++n) {
+    const Clock::time_point press = Clock::now();
+    x11_.press_chord(window_, {"Return"});
+    std::optional<Clock::time_point> heard;
+    ASSERT_TRUE(eventually(
+        "until press " + std::to_string(n + 1) + "'s refusal is heard",
+        [&] {
+          for (const Clock::time_point onset : onsets())
+            if (onset >= press) return (heard = onset).has_value();
+          return false;
+        },
+        WaitOptions{}.every(20)));
+    delays.push_back(std::chrono::duration<double, std::milli>(*heard - press).count());
+    // The sound plays out before the next press, so that it starts anew.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900) - (Clock::now() - press));
   }
   std::vector<double> sorted = delays;
   std::sort(sorted.begin(), sorted.end());
+  // How soon is a figure here; bench/ judges it.
   std::printf(
-      "refusal after a press, %d presses: first %.0f ms, median %.0f, p90 %.0f, max %.0f ms; %d "
-      "silent\n",
-      kPresses, delays[0], sorted[kPresses / 2], sorted[kPresses * 9 / 10], sorted.back(), silent);
-  // A press whose sound has not begun before the next press is silent.
-  EXPECT_EQ(silent, 0);
-  EXPECT_LE(delays[0], 800) << "the first press";
+      "refusal after a press, %d presses: first %.0f ms, median %.0f, p90 %.0f, max %.0f ms\n",
+      kPresses, delays[0], sorted[kPresses / 2], sorted[kPresses * 9 / 10], sorted.back());
 }
 
 }  // namespace

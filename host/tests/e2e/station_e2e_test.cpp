@@ -20,6 +20,7 @@
 
 #include "eventually.h"
 #include "kitchen.h"
+#include "page_keeper.h"
 #include "printed_lines.h"
 #include "screen.h"
 #include "test_paths.h"
@@ -36,35 +37,34 @@ double seconds_since(Clock::time_point start) {
 
 class Station : public Kitchen {
  protected:
-  bool board_with_cards(int timeout_ms) {
-    return screen_shows(
-        [](cairo_surface_t* s) { return online(s) && white_in(s, kFirstCard) > 500; }, timeout_ms);
+  [[nodiscard]] bool board_with_cards() {
+    return screen_shows("a board with cards, online", [](cairo_surface_t* s) {
+      return online(s) && white_in(s, kFirstCard) > 500;
+    });
   }
   // Kills the web process of `host` (the display's main process) and waits
   // until the display has started another; false when there was none to
-  // kill or no other within 5 s.
-  bool kill_web_process_and_wait(pid_t host) {
+  // kill or no other came.
+  [[nodiscard]] bool kill_web_process_and_wait(pid_t host) {
     const pid_t web = child_named(host, "WebKitWebProces");
     if (web <= 0) return false;
     kill(web, SIGKILL);
-    return eventually(
-        [&] {
-          const pid_t next = child_named(host, "WebKitWebProces");
-          return next > 0 && next != web;
-        },
-        5000);
+    return eventually("until the display has started another web process", [&] {
+      const pid_t next = child_named(host, "WebKitWebProces");
+      return next > 0 && next != web;
+    });
   }
-  bool kill_web_process_and_wait() { return kill_web_process_and_wait(display_->pid()); }
+  [[nodiscard]] bool kill_web_process_and_wait() {
+    return kill_web_process_and_wait(display_->pid());
+  }
   // Whether the supervisor has started a display other than `host`, whose
   // window is then the one the test watches.
-  bool display_came_back(pid_t host) {
-    if (!eventually(
-            [&] {
-              const pid_t next = child_named(display_->pid(), "kettlebay");
-              return next > 0 && next != host &&
-                     x11_.windows_named("Kettlebay", display_->pid()).size() == 1;
-            },
-            10000))
+  [[nodiscard]] bool display_came_back(pid_t host) {
+    if (!eventually("until the supervisor has started another display with its window", [&] {
+          const pid_t next = child_named(display_->pid(), "kettlebay");
+          return next > 0 && next != host &&
+                 x11_.windows_named("Kettlebay", display_->pid()).size() == 1;
+        }))
       return false;
     window_ = x11_.windows_named("Kettlebay", display_->pid())[0];
     return true;
@@ -76,16 +76,16 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
                              order_line(0, 3, "w3", "Total");
   start_simulator(orders);
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
 
   // Killed with the server there: the same window shows the board again.
   const auto killed = Clock::now();
   ASSERT_TRUE(kill_web_process_and_wait());
   // The new page links again and draws the server's board.
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), printed::init(3)) == 2; }, 10000))
-      << simulator_->output();
-  ASSERT_TRUE(board_with_cards(10000));
+  ASSERT_TRUE(eventually("until the simulator has sent 2 snapshots of 3 orders", [&] {
+    return count_of(simulator_->output(), printed::init(3)) == 2;
+  })) << simulator_->output();
+  ASSERT_TRUE(board_with_cards());
   std::printf("web process killed: board back, online, after %.2f s\n", seconds_since(killed));
   EXPECT_NE(display_->output().find("the web process ended unexpectedly; starting the page again"),
             std::string::npos);
@@ -93,7 +93,6 @@ TEST_F(Station, AKilledWebProcessBringsTheBoardBackAndKeepsTheWaitingServes) {
   // The server goes; two serves wait for it; then the web process dies.
   serve_two_with_the_server_gone();
   ASSERT_TRUE(kill_web_process_and_wait());
-  std::this_thread::sleep_for(std::chrono::seconds(1));
 
   // The server comes back with the three orders: the two serves reach it
   // once each, and only the third order is on the board.
@@ -109,37 +108,42 @@ int done_grey_in_first_card(cairo_surface_t* shot) {
 TEST_F(Station, ALineMarkedDoneOutlivesAKilledWebProcess) {
   start_simulator(order_line(0, 1, "d1", "Total") + order_line(0, 2, "d2", "Total"));
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   ASSERT_LT(done_grey_in_first_card(shot_.get()), 10);  // a few from the text's edges
 
   // The first card is selected: a tap on its line ("2 Fries") marks it done.
   x11_.click(window_, 60, 57);
-  ASSERT_TRUE(
-      screen_shows([](cairo_surface_t* s) { return done_grey_in_first_card(s) > 100; }, 5000))
-      << done_grey_in_first_card(shot_.get());
-  std::ifstream kept(station_ + "/state/kettlebay/done-lines.json");
-  const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("\"d1\""), std::string::npos) << text;
+  ASSERT_TRUE(screen_shows("the line done",
+                           [](cairo_surface_t* s) { return done_grey_in_first_card(s) > 100; }));
+  // The host keeps it on disk, once the page has handed it over.
+  const std::string kept = station_ + "/state/kettlebay/done-lines.json";
+  std::string text;
+  EXPECT_TRUE(eventually("until the host's file of done lines holds d1's", [&] {
+    std::ifstream file(kept);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return text.find("\"d1\"") != std::string::npos;
+  })) << text;
 
   ASSERT_TRUE(kill_web_process_and_wait());
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), printed::init(2)) == 2; }, 10000))
-      << simulator_->output();
+  ASSERT_TRUE(eventually("until the simulator has sent 2 snapshots of 2 orders", [&] {
+    return count_of(simulator_->output(), printed::init(2)) == 2;
+  })) << simulator_->output();
   // The new page draws the line done again, from the host's copy.
-  EXPECT_TRUE(screen_shows(
-      [](cairo_surface_t* s) { return online(s) && done_grey_in_first_card(s) > 100; }, 10000));
+  EXPECT_TRUE(screen_shows("the line done again, online", [](cairo_surface_t* s) {
+    return online(s) && done_grey_in_first_card(s) > 100;
+  }));
 }
 
 TEST_F(Station, AServeTheServerNeverReadSurvivesAKilledWebProcessAndReachesItsSuccessorOnce) {
   const std::string orders = order_line(0, 1, "r1", "Total") + order_line(0, 2, "r2", "Total");
   start_simulator(orders + R"({"at": 6000, "unread": true})" + "\n");
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   serve_one_left_unread();
   // The page that sent it dies, then the server.
   ASSERT_TRUE(kill_web_process_and_wait());
   simulator_->signal(SIGKILL);
-  simulator_->wait_exit(5000);
+  simulator_->wait_exit(patience_ms());
 
   // The successor holds both orders: the serve reaches it once, r1 stays off.
   start_simulator(orders);
@@ -162,10 +166,10 @@ TEST_P(KeptServes, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOn
                              order_line(0, 3, "m3", "Total");
   start_simulator(orders);
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   serve_two_with_the_server_gone();
   // Kept on disk before the display dies: nothing else holds them.
-  ASSERT_TRUE(eventually([&] { return fs::exists(kept); }, 5000)) << display_->output();
+  ASSERT_TRUE(eventually("until the serves are kept on disk", [&] { return fs::exists(kept); }));
   if (unwritable) {
     EXPECT_EQ(count_of(display_->output(), "cannot write it: Not a directory; keeping them in " +
                                                kept + " until it can be written"),
@@ -173,7 +177,7 @@ TEST_P(KeptServes, ServesMadeOfflineSurviveAKilledMainProcessAndReachTheServerOn
         << display_->output();
   }
   display_->signal(SIGKILL);
-  display_->wait_exit(5000);
+  display_->wait_exit(patience_ms());
 
   // A new display, then the server with the three orders: both serves reach
   // it once, and only the third order is on the board.
@@ -210,32 +214,37 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
   std::string orders;
   for (int n = 1; n <= 5; ++n) orders += order_line(0, n, "s" + std::to_string(n), "Total");
   start_simulator(orders);
+  keep_the_keepers_times();
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
 
   click_serve(x11_, window_, shot_.get());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(eventually("until the simulator has taken the serve", [&] {
+    return count_of(simulator_->output(), printed::serve_taken("s1")) == 1;
+  }));
   kill(web, SIGSTOP);
   const auto stopped = Clock::now();
   // The screen still shows the frozen page; then the stopped process ends,
   // and a new page shows the board with a clock that ticks: it changes
   // twice, each time on a board that is up.
-  ASSERT_TRUE(eventually([&] { return process_gone(web); }, 10000)) << display_->output();
+  const int silent_ms = static_cast<int>(KeeperTimes{}.silent_ms);
+  ASSERT_TRUE(eventually(
+      "until the stopped web process has ended", [&] { return process_gone(web); },
+      WaitOptions{}.takes(silent_ms)));
   const auto board_up = [](cairo_surface_t* s) {
     return online(s) && white_in(s, kFirstCard) > 500;
   };
   std::vector<Pixel> clock;
   for (int change = 0; change < 3; ++change) {
-    ASSERT_TRUE(
-        screen_shows([&](cairo_surface_t* s) { return board_up(s) && clock_pixels(s) != clock; },
-                     change == 0 ? 10000 : 2500))
-        << "no board with a ticking clock";
+    ASSERT_TRUE(screen_shows("a board with a clock that ticks", [&](cairo_surface_t* s) {
+      return board_up(s) && clock_pixels(s) != clock;
+    }));
     clock = clock_pixels(shot_.get());
   }
   const double back = seconds_since(stopped);
-  // The goal, 10 s, is read from the figure; the waits above bound it at 20.
+  // The goal, 10 s, is read from the figure.
   std::printf("stopped web process: board back, its clock ticking twice, after %.2f s\n", back);
   EXPECT_GT(white_in(shot_.get(), kSecondCard), 500);
   EXPECT_NE(
@@ -306,21 +315,34 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   display_launcher_ = {"/usr/bin/env", "NOTIFY_SOCKET=" + station_ + "/notify.sock",
                        "WATCHDOG_USEC=2000000", "WATCHDOG_PID=" + std::to_string(getpid())};
   start_simulator(order_line(0, 1, "n1", "Total") + order_line(0, 2, "n2", "Total"));
+  keep_the_keepers_times();
   start_display();
-  ASSERT_TRUE(eventually([&] { return notify.first("READY=1").has_value(); }, 20000));
-  EXPECT_TRUE(board_with_cards(2000)) << "ready before the board";
+  ASSERT_TRUE(eventually("until the display says it is ready",
+                         [&] { return notify.first("READY=1").has_value(); }));
+  const auto ready_at = Clock::now();
+  EXPECT_TRUE(board_with_cards());
+  std::printf("the board with its cards %.2f s after READY=1\n", seconds_since(ready_at));
 
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
   kill(web, SIGSTOP);
   ASSERT_TRUE(eventually(
+      "until the display says the page stopped answering",
       [&] { return display_->output().find("the page stopped answering") != std::string::npos; },
-      10000));
-  ASSERT_TRUE(board_with_cards(10000));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+      WaitOptions{}.takes(static_cast<int>(KeeperTimes{}.silent_ms))));
+  ASSERT_TRUE(board_with_cards());
+  // The new page's main loop pings on: two more, then the stop.
+  const auto pinged = [&] {
+    int count = 0;
+    for (const auto& message : notify.messages()) count += message.text == "WATCHDOG=1";
+    return count;
+  };
+  const int before = pinged();
+  ASSERT_TRUE(eventually("until two more pings", [&] { return pinged() >= before + 2; }));
   display_->signal(SIGTERM);
-  ASSERT_EQ(display_->wait_exit(10000), std::optional<int>(0));
-  ASSERT_TRUE(eventually([&] { return notify.first("STOPPING=1").has_value(); }, 2000));
+  ASSERT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0));
+  ASSERT_TRUE(eventually("until the display says it is stopping",
+                         [&] { return notify.first("STOPPING=1").has_value(); }));
 
   // Every message the display sent, and the longest wait between two of its
   // WATCHDOG=1 from READY=1 to STOPPING=1.
@@ -339,8 +361,10 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   }
   std::printf("watchdog: %d pings over %.1f s, the longest gap %.3f s (asked: 1 s)\n", pings,
               std::chrono::duration<double>(stopping - ready).count(), longest);
-  EXPECT_LT(longest, 1.5);
-  EXPECT_LT(std::chrono::duration<double>(stopping - last).count(), 1.5);
+  // Within what the watchdog was asked for; a longer gap is what a service
+  // manager ends a service for.
+  EXPECT_LT(longest, 2.0);
+  EXPECT_LT(std::chrono::duration<double>(stopping - last).count(), 2.0);
 }
 
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
@@ -350,21 +374,23 @@ TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
     orders += order_line(0, n, "w" + std::to_string(n), "Total");
   start_simulator(orders);
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   const std::string kept = station_ + "/state/kettlebay/serves.json";
   const auto taken = [&] { return count_of(simulator_->output(), printed::kServeTaken); };
 
   x11_.press_repeatedly(window_, "Return", kServes, 20);
-  ASSERT_TRUE(eventually([&] { return taken() == kServes; }, 60000)) << taken() << " taken\n"
-                                                                     << display_->output();
+  ASSERT_TRUE(
+      eventually("until the simulator has taken every serve", [&] { return taken() == kServes; }));
   // Strikes come every 20 ms: even a machine that serves only five a second
   // has more than 150 serves within the last half minute, all still kept.
   EXPECT_GT(fs::file_size(kept), 20000u) << "the last half minute's serves are kept";
+  // Half a minute on the link settles them: the time is the test's subject.
   std::this_thread::sleep_for(std::chrono::seconds(31));
   x11_.press_repeatedly(window_, "Return", 1, 0);
-  ASSERT_TRUE(eventually([&] { return taken() == kServes + 1; }, 10000));
-  EXPECT_TRUE(eventually([&] { return fs::file_size(kept) < 500; }, 5000))
-      << fs::file_size(kept) << " bytes kept";
+  ASSERT_TRUE(eventually("until the simulator has taken the last serve",
+                         [&] { return taken() == kServes + 1; }));
+  EXPECT_TRUE(
+      eventually("until the kept serves are small", [&] { return fs::file_size(kept) < 500; }));
   const std::string log = simulator_->output();
   for (const int n : {1, 500, kServes, kServes + 1})
     EXPECT_EQ(count_of(log, printed::serve("w" + std::to_string(n))), 1) << n;
@@ -373,34 +399,31 @@ TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
 TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItBack) {
   start_simulator(order_line(0, 1, "g1", "Total"));
   start_display(KETTLEBAY_STATION_SCRIPT);
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   const pid_t host = child_named(display_->pid(), "kettlebay");
   ASSERT_GT(host, 0);
   // Three crashes in a minute are each answered with a fresh page...
   for (int crash = 1; crash <= 3; ++crash) {
     SCOPED_TRACE(crash);
     ASSERT_TRUE(kill_web_process_and_wait(host));
-    ASSERT_TRUE(eventually(
-        [&] { return count_of(simulator_->output(), printed::init(1)) == crash + 1; }, 10000))
-        << simulator_->output();
+    ASSERT_TRUE(eventually("until the new page has its snapshot", [&] {
+      return count_of(simulator_->output(), printed::init(1)) == crash + 1;
+    }));
   }
   const pid_t web = child_named(host, "WebKitWebProces");
   ASSERT_GT(web, 0);
   kill(web, SIGKILL);
   // ...the fourth ends the display with its failure status, and the
   // supervisor starts a new one.
-  ASSERT_TRUE(eventually(
-      [&] {
-        return display_->output().find("the display ended with status 101") != std::string::npos;
-      },
-      10000))
-      << display_->output();
+  ASSERT_TRUE(eventually("until the supervisor says the display ended with 101", [&] {
+    return display_->output().find("the display ended with status 101") != std::string::npos;
+  }));
   EXPECT_NE(display_->output().find(
                 "error while running kettlebay application: the web process ended unexpectedly"),
             std::string::npos)
       << display_->output();
   ASSERT_TRUE(display_came_back(host)) << display_->output();
-  EXPECT_TRUE(board_with_cards(15000)) << display_->output();
+  EXPECT_TRUE(board_with_cards()) << display_->output();
 }
 
 // The web process killed as it starts, once or three times in a row. The
@@ -426,24 +449,22 @@ class EarlyDeaths : public Station, public ::testing::WithParamInterface<int> {
   // The board, drawn by a web process that was not killed, on the window of
   // the display that started it: whichever display of the station runs now,
   // never the last picture of one that is going. Returns that display.
-  pid_t board_back(const std::set<pid_t>& killed, int timeout_ms) {
+  pid_t board_back(const std::set<pid_t>& killed) {
     pid_t shown_by = -1;
-    eventually(
-        [&] {
-          const pid_t web = new_web_process(killed);
-          std::ifstream stat("/proc/" + std::to_string(web) + "/stat");
-          std::string pid, comm, state;
-          pid_t host = 0;
-          if (web <= 0 || !(stat >> pid >> comm >> state >> host)) return false;
-          for (Window window : x11_.windows_named("Kettlebay", display_->pid())) {
-            if (x11_.owner(window) != host) continue;
-            window_ = window;
-            shot_.reset(x11_.capture(window_));
-            if (online(shot_.get()) && white_in(shot_.get(), kFirstCard) > 500) shown_by = host;
-          }
-          return shown_by > 0;
-        },
-        timeout_ms);
+    EXPECT_TRUE(eventually("until a web process not killed shows the board online", [&] {
+      const pid_t web = new_web_process(killed);
+      std::ifstream stat("/proc/" + std::to_string(web) + "/stat");
+      std::string pid, comm, state;
+      pid_t host = 0;
+      if (web <= 0 || !(stat >> pid >> comm >> state >> host)) return false;
+      for (Window window : x11_.windows_named("Kettlebay", display_->pid())) {
+        if (x11_.owner(window) != host) continue;
+        window_ = window;
+        shot_.reset(x11_.capture(window_));
+        if (online(shot_.get()) && white_in(shot_.get(), kFirstCard) > 500) shown_by = host;
+      }
+      return shown_by > 0;
+    }));
     return shown_by;
   }
 };
@@ -451,7 +472,7 @@ class EarlyDeaths : public Station, public ::testing::WithParamInterface<int> {
 TEST_P(EarlyDeaths, LeaveTheStationBackOnline) {
   start_simulator(order_line(0, 1, "e1", "Total"));
   start_display(KETTLEBAY_STATION_SCRIPT);
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   const pid_t host = child_named(display_->pid(), "kettlebay");
   std::set<pid_t> killed{new_web_process({})};
   ASSERT_GT(*killed.begin(), 0);
@@ -459,15 +480,16 @@ TEST_P(EarlyDeaths, LeaveTheStationBackOnline) {
   kill(*killed.begin(), SIGKILL);
   // Each successor as soon as it is seen: polled without a pause.
   for (int early = 0; early < GetParam();) {
-    ASSERT_LT(seconds_since(first), 30.0) << display_->output();
+    ASSERT_LT(seconds_since(first), patience_ms() / 1000.0) << "no new web process to kill\n"
+                                                            << outputs();
     const pid_t next = new_web_process(killed);
     if (next <= 0) continue;
     kill(next, SIGKILL);
     killed.insert(next);
     ++early;
   }
-  const pid_t now = board_back(killed, 30000);
-  ASSERT_GT(now, 0) << display_->output();
+  const pid_t now = board_back(killed);
+  ASSERT_GT(now, 0);
   std::printf("%d web processes killed as they started: board back after %.2f s; the display %s\n",
               GetParam(), seconds_since(first),
               now == host ? "lived on" : "was started again by its supervisor");
@@ -484,40 +506,41 @@ INSTANTIATE_TEST_SUITE_P(Station, EarlyDeaths, ::testing::Values(1, 3),
 TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   start_simulator(order_line(0, 1, "n1", "Total"));
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
   const pid_t network = child_named(display_->pid(), "WebKitNetworkPr");
   ASSERT_GT(network, 0);
   const auto killed = Clock::now();
   kill(network, SIGKILL);
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), printed::init(1)) == 2; }, 20000))
+  ASSERT_TRUE(eventually("until the simulator has sent 2 snapshots of 1 orders",
+                         [&] { return count_of(simulator_->output(), printed::init(1)) == 2; }))
       << simulator_->output() << display_->output();
-  ASSERT_TRUE(board_with_cards(10000));
+  ASSERT_TRUE(board_with_cards());
   std::printf("network process killed: board back, online, after %.2f s\n", seconds_since(killed));
 }
 
 TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose) {
   start_simulator(order_line(0, 1, "s1", "Total"));
   start_display(KETTLEBAY_STATION_SCRIPT);
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
 
   const pid_t host = child_named(display_->pid(), "kettlebay");
   ASSERT_GT(host, 0);
   const auto killed = Clock::now();
   kill(host, SIGKILL);
   ASSERT_TRUE(display_came_back(host)) << display_->output();
-  ASSERT_TRUE(
-      eventually([&] { return count_of(simulator_->output(), printed::init(1)) == 2; }, 10000));
-  ASSERT_TRUE(board_with_cards(10000));
+  ASSERT_TRUE(eventually("until the simulator has sent 2 snapshots of 1 orders",
+                         [&] { return count_of(simulator_->output(), printed::init(1)) == 2; }));
+  ASSERT_TRUE(board_with_cards());
   const double back = seconds_since(killed);
+  // How soon is a figure; only a supervisor that is stuck fails here.
   std::printf("main process killed: board back, online, after %.2f s\n", back);
-  EXPECT_LT(back, 5.0);
+  EXPECT_LT(back, stuck_ms() / 1000.0);
   EXPECT_NE(display_->output().find("starting it again in 0.5 s"), std::string::npos)
       << display_->output();
 
   // Closed on purpose: the supervision ends too, and nothing comes back.
   x11_.request_close(window_);
-  EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0)) << display_->output();
+  EXPECT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0)) << display_->output();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_TRUE(x11_.windows_named("Kettlebay").empty());
 }
@@ -525,19 +548,19 @@ TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose
 TEST_F(Station, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
   start_simulator(order_line(0, 1, "t1", "Total"));
   start_display();
-  ASSERT_TRUE(board_with_cards(20000));
+  ASSERT_TRUE(board_with_cards());
 
   Process second({KETTLEBAY_EXECUTABLE}, station_ + "/host");
-  EXPECT_EQ(second.wait_exit(10000), std::optional<int>(3));
+  EXPECT_EQ(second.wait_exit(patience_ms()), std::optional<int>(3));
   EXPECT_NE(second.output().find("a display already runs on the X display"), std::string::npos)
       << second.output();
   // So does a second supervised start: it does not spin.
   Process supervised({KETTLEBAY_STATION_SCRIPT}, station_ + "/host");
-  EXPECT_EQ(supervised.wait_exit(10000), std::optional<int>(0));
+  EXPECT_EQ(supervised.wait_exit(patience_ms()), std::optional<int>(0));
   EXPECT_NE(supervised.output().find("a display already runs on this screen"), std::string::npos);
 
   EXPECT_EQ(x11_.windows_named("Kettlebay").size(), 1u);
-  EXPECT_TRUE(board_with_cards(2000));
+  EXPECT_TRUE(board_with_cards());
   EXPECT_EQ(count_of(simulator_->output(), "+ station 1: display connected"), 1)
       << simulator_->output() << display_->output();
   EXPECT_FALSE(display_->wait_exit(0));
@@ -592,15 +615,14 @@ TEST_F(Station, EveryConfigurationThatCannotBeUsedSaysWhyOnStandardError) {
     SCOPED_TRACE(c.name);
     c.make();
     start_display();
-    EXPECT_TRUE(
-        eventually([&] { return display_->output().find(c.line) != std::string::npos; }, 10000))
-        << display_->output();
+    EXPECT_TRUE(eventually("until the display says why",
+                           [&] { return display_->output().find(c.line) != std::string::npos; }));
     // The screen stays as it is: offline, and nothing else said about it.
-    EXPECT_TRUE(screen_shows(offline, 5000));
+    EXPECT_TRUE(screen_shows("the link down", offline));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(count_of(display_->output(), "kettlebay: "), 1) << display_->output();
     display_->signal(SIGTERM);
-    EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0));
+    EXPECT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0));
   }
 }
 

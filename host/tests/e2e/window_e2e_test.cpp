@@ -26,19 +26,18 @@ namespace {
 const std::string kExecutable = KETTLEBAY_EXECUTABLE;
 // The display runs from the host folder, beside the page folder.
 const std::string kHostDir = KETTLEBAY_HOST_DIR;
-constexpr int kStartTimeoutMs = 20000;
 
 class DisplayWindow : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_TRUE(x11_.display()) << "no X display";
-    ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", 10000))
+    ASSERT_TRUE(x11_.clear_screen_of("Kettlebay", patience_ms()))
         << "the last test's display is still there";
   }
 
   void start(const std::string& host_dir = kHostDir) {
     display_ = std::make_unique<Process>(std::vector<std::string>{kExecutable}, host_dir);
-    const auto found = x11_.wait_for_window("Kettlebay", kStartTimeoutMs, display_->pid());
+    const auto found = x11_.wait_for_window("Kettlebay", patience_ms(), display_->pid());
     ASSERT_TRUE(found) << "no window appeared; stderr:\n" << display_->output();
     window_ = *found;
   }
@@ -72,7 +71,7 @@ TEST_F(DisplayWindow, HasItsTitleFixedSizeAndNoCloseControl) {
   EXPECT_FALSE(motif[0] & kDecorations);
 
   // Its icon follows once the window is up.
-  EXPECT_TRUE(eventually([&] { return x11_.has_icon(window_); }, 10000));
+  EXPECT_TRUE(eventually("until the window has its icon", [&] { return x11_.has_icon(window_); }));
 }
 
 TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {
@@ -89,14 +88,14 @@ TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {
     SCOPED_TRACE(c.how);
     start();
     c.stop(*this);
-    EXPECT_EQ(display_->wait_exit(10000), std::optional<int>(0));
+    EXPECT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0));
     EXPECT_EQ(display_->output().find("error"), std::string::npos) << display_->output();
   }
 }
 
 TEST(DisplayStart, EndsWithStatus101AndAMessageWithoutADisplay) {
   Process display({kExecutable}, kHostDir, {"DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(display.wait_exit(10000), std::optional<int>(101));
+  EXPECT_EQ(display.wait_exit(patience_ms()), std::optional<int>(101));
   EXPECT_NE(display.output().find("error while running kettlebay application"), std::string::npos)
       << display.output();
 }
@@ -159,13 +158,13 @@ std::string http_get(int port, const std::string& path) {
 TEST_F(DisplayWindow, CtrlShiftITogglesTheInspectorInItsOwnWindow) {
   start();
   x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
-  EXPECT_TRUE(eventually([&] { return !x11_.windows_named("Web Inspector").empty(); }, 15000))
-      << "the inspector did not open";
+  EXPECT_TRUE(eventually("until the inspector opens",
+                         [&] { return !x11_.windows_named("Web Inspector").empty(); }));
   EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
 
   x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
-  EXPECT_TRUE(eventually([&] { return x11_.windows_named("Web Inspector").empty(); }, 10000))
-      << "the inspector did not close";
+  EXPECT_TRUE(eventually("until the inspector closes",
+                         [&] { return x11_.windows_named("Web Inspector").empty(); }));
   EXPECT_EQ(x11_.size(window_), std::make_pair(1024, 768));
 }
 
@@ -174,15 +173,16 @@ TEST_F(DisplayWindow, CtrlShiftIOpensNothingOnAnInstalledStation) {
   start(station.host());
   // The page is up once its status light shows.
   constexpr int kFooterTop = 738;
-  ASSERT_TRUE(eventually(
-      [&] {
-        Screenshot shot = adopt_screenshot(x11_.capture(window_));
-        return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
-      },
-      kStartTimeoutMs));
+  ASSERT_TRUE(eventually("until the page's status light shows", [&] {
+    Screenshot shot = adopt_screenshot(x11_.capture(window_));
+    return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
+  }));
   x11_.press_chord(window_, {"Control_L", "Shift_L", "i"});
-  EXPECT_FALSE(eventually([&] { return !x11_.windows_named("Web Inspector").empty(); }, 5000))
-      << "an inspector opened";
+  // No event of the display's comes after an inspector's window would: the
+  // test watches for one for a while (here, where one opens, it takes about
+  // a second).
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(x11_.windows_named("Web Inspector").empty()) << "an inspector opened";
 }
 
 TEST_F(DisplayWindow, TheEnginesRemoteInspectorServesThePageWhenItsVariableIsSet) {
@@ -192,10 +192,9 @@ TEST_F(DisplayWindow, TheEnginesRemoteInspectorServesThePageWhenItsVariableIsSet
   setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
   start(station.host());
   unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
-  EXPECT_TRUE(eventually(
-      [&] { return http_get(port, "/").find("kettlebay://app/index.html") != std::string::npos; },
-      kStartTimeoutMs))
-      << "the remote inspector does not list the page";
+  EXPECT_TRUE(eventually("until the remote inspector lists the page", [&] {
+    return http_get(port, "/").find("kettlebay://app/index.html") != std::string::npos;
+  }));
 }
 
 TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
@@ -203,13 +202,10 @@ TEST_F(DisplayWindow, ShowsTheEmptySkeleton) {
   // The status light's red marks the page's first complete paint.
   constexpr int kFooterTop = 738;
   Screenshot shot = adopt_screenshot(nullptr);
-  ASSERT_TRUE(eventually(
-      [&] {
-        shot.reset(x11_.capture(window_));
-        return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
-      },
-      kStartTimeoutMs))
-      << "the footer's status light never showed";
+  ASSERT_TRUE(eventually("until the footer's status light shows", [&] {
+    shot.reset(x11_.capture(window_));
+    return count_pixels(shot.get(), kRed, 150, kFooterTop, 1024, 768) > 50;
+  }));
 
   std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
   cairo_surface_write_to_png(shot.get(), KETTLEBAY_SCREENSHOT_DIR "/empty-board.png");

@@ -33,7 +33,7 @@ TEST_F(Actions, DoNothingOnAnEmptyBoard) {
             json({0, 0, 0, nullptr, "none"}));
   EXPECT_EQ(consoleLines().back(), json({"log", "ordersHistory: []"}));
   EXPECT_EQ(soundsPlayed(), json::array());
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(receivedUpToNow().empty());
 }
 
 TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
@@ -45,15 +45,15 @@ TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
       "c.classList.contains('flash-border'))";
   eval("serveBtn.click()");
   EXPECT_EQ(eval(flashing), json({false, true}));
-  EXPECT_TRUE(waitUntil(
-      [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] == "playing"; }));
+  ASSERT_TRUE(waitUntil("until the refusal plays", [&] {
+    return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] == "playing";
+  }));
   EXPECT_EQ(soundsPlayed()[0]["file"], "/denied.mp3");
   // The engine may hand back the volume as its media pipeline holds it, a
   // single-precision figure.
   EXPECT_NEAR(soundsPlayed()[0]["volume"].get<double>(), 0.2, 1e-6);
 
   // A second refusal while the sound plays starts it from the beginning again.
-  pump(150);
   tick(1000);
   eval("serveBtn.click()");
   ASSERT_EQ(soundsPlayed().size(), 2u);
@@ -64,7 +64,7 @@ TEST_F(Actions, ServeRefusesAnUnfinishedOrderWithSoundAndFlash) {
   EXPECT_EQ(eval(flashing), json({false, true}));
   tick(1);
   EXPECT_EQ(eval(flashing), json({false, false}));
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(receivedUpToNow().empty());
 }
 
 TEST_F(Actions, ServeRefusesSilentlyAnOrderWithoutACard) {
@@ -103,7 +103,7 @@ TEST_F(Actions, ServeTakesTheOrderOffAndKeepsTheSelectionInRange) {
   EXPECT_EQ(eval("return [orders.map(o => o.orderNum), selectedIndex, ordersHistory.map(o => "
                  "[o.orderNum, o.served, o.elapsed, o.runningSince]), servedTimesThisHour]"),
             json({{1, 2, 4, 5}, 2, {{3, true, 7000, nullptr}}, {7000}}));
-  EXPECT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  EXPECT_EQ(receivedUpToNow().size(), 1u);
 
   // Serving the last selects the new last; serving the only order leaves -1.
   run("selectedIndex = 3; render();");
@@ -123,7 +123,7 @@ TEST_F(Actions, ServingAVoidOrderCountsNoTimeButClosesTheHour) {
   EXPECT_EQ(eval("return [orders.length, ordersHistory.length, servedTimesThisHour, "
                  "hourlyAverages, currentHour]"),
             json({0, 1, json::array(), {4000}, 13}));
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  ASSERT_EQ(receivedUpToNow().size(), 1u);
   EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"h1","orderHash":"h1","elapsed":3600000})");
 }
 
@@ -171,7 +171,7 @@ TEST_F(Actions, ServeStillServesWhileARecallIsShown) {
   EXPECT_EQ(
       eval("return [orders.length, ordersHistory.map(o => o.orderNum), recalledOrder.orderNum]"),
       json({0, {1, 2}, 1}));
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  ASSERT_EQ(receivedUpToNow().size(), 2u);
 }
 
 TEST_F(Actions, ARecalledVoidOrderShowsAsRecalledAndCountsOnClosing) {

@@ -20,11 +20,14 @@ class AlertSounds : public LinkedPage {
  protected:
   // The files of the sounds started so far, once each has started.
   json files() {
-    EXPECT_TRUE(waitUntil([&] {
-      for (const json& sound : soundsPlayed())
-        if (sound["state"] == "started") return false;
-      return true;
-    })) << soundsPlayed().dump();
+    EXPECT_TRUE(waitUntil(
+        "until every sound started plays",
+        [&] {
+          for (const json& sound : soundsPlayed())
+            if (sound["state"] == "started") return false;
+          return true;
+        },
+        WaitOptions{}.explaining([&] { return soundsPlayed().dump(); })));
     json names = json::array();
     for (const json& sound : soundsPlayed()) names.push_back(sound["file"]);
     return names;
@@ -59,9 +62,11 @@ TEST_F(AlertSounds, EveryNewOrderChimesOnceInTwoSecondsAndASnapshotNever) {
 
 TEST_F(AlertSounds, OffChimesForNothing) {
   startLinked(kLocalNoon, R"("Chime": "off")");
+  // Once the sounds are decoded, one that plays starts in the task that
+  // asked for it.
+  ASSERT_TRUE(waitForPage("__observed.soundsDecoded === 3"));
   serverSends(newOrder(1));
   serverSends(newOrder(2));
-  pump(200);
   EXPECT_EQ(files(), json::array());
 }
 

@@ -75,8 +75,7 @@ TEST_F(AllDay, CountsTheOpenOrdersOpenedByKeyOrTapAndFollowsEveryChange) {
   EXPECT_EQ(run("press('Enter'); await frame(); return " + board), json::parse("[false, 4, 0]"));
   EXPECT_EQ(run("press('/'); await frame(); tap(serveBtn); await frame(); return " + board),
             json::parse("[false, 4, 0]"));
-  pump(100);
-  EXPECT_EQ(received().size(), frames);
+  EXPECT_EQ(receivedUpToNow().size(), frames);
   run("press('Enter'); press('/'); await frame();");  // serves the first order, a
   EXPECT_EQ(run("return rows()"), json::parse(R"([
     ["Fries", 3], ["Burger", 2], ["  extra cheese, no onion", 1],

@@ -80,7 +80,7 @@ TEST_F(BadInput, MalformedHugeAndDeepFramesLeaveTheGoodOrdersWorking) {
   eval("nextBtn.click(); serveBtn.click();");
   tick(5000);
   EXPECT_EQ(uncaughtErrors(), json::array());
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  ASSERT_EQ(receivedUpToNow().size(), 2u);
   EXPECT_EQ(json::parse(received()[0])["orderId"], "r7");
   EXPECT_EQ(json::parse(received()[1])["orderId"], "good-3");
 }
@@ -130,16 +130,16 @@ TEST_F(BadInput, AMinuteOfAThousandMessagesASecondLosesAndDoublesNoServe) {
   g_source_remove(source);
   std::printf("flood: %d messages sent, %d clicks, slowest click round trip %.1f ms\n", flood.sent,
               clicks, slowest_ms);
-  // A click is answered while the flood runs (a generous bound: a frozen page never answers).
-  EXPECT_LT(slowest_ms, 2000);
+  // A click is answered while the flood runs: a frozen page never answers.
+  // How fast is the benchmark's to say (click_to_frame_after_burst_ms).
+  EXPECT_LT(slowest_ms, stuck_ms());
 
-  ASSERT_TRUE(waitForPage("__observed.messagesHandled >= " + std::to_string(flood.sent), 30000));
+  ASSERT_TRUE(waitForPage("__observed.messagesHandled >= " + std::to_string(flood.sent)));
   EXPECT_EQ(uncaughtErrors(), json::array());
   // Every serve reached the server exactly once, in order.
-  pump(500);
   const json served = eval("return ordersHistory.map(o => o.orderId)");
   json notices = json::array();
-  for (const std::string& text : received()) notices.push_back(json::parse(text)["orderId"]);
+  for (const std::string& text : receivedUpToNow()) notices.push_back(json::parse(text)["orderId"]);
   EXPECT_GT(served.size(), 10u);
   EXPECT_EQ(notices, served);
 }

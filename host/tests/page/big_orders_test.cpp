@@ -192,8 +192,10 @@ TEST_F(BigOrders, AnOrderOfThousandsOfLinesLeavesTheStationWorking) {
       "%d lines: first drawing %.0f ms, redraw %.0f ms (without it, then with it: %.0f ms), "
       "a key %.0f ms\n",
       lines, first, redraw, small, key);
-  EXPECT_LT(redraw, 1000);
-  EXPECT_LT(key, 1000);
+  // How fast is the benchmark's to say (huge_10000_lines_…); here only
+  // that a huge order does not stall the page.
+  EXPECT_LT(redraw, stuck_ms());
+  EXPECT_LT(key, stuck_ms());
 
   // Its full view pages through every line.
   const double open =
@@ -222,7 +224,7 @@ TEST_F(BigOrders, AnOrderOfThousandsOfLinesLeavesTheStationWorking) {
   EXPECT_EQ(second_page[1], next);
   std::printf("full view: %d pages of %d lines, opened in %.0f ms, a page turned in %.0f ms\n",
               pages, per_page, open, turn);
-  EXPECT_LT(turn, 1000);
+  EXPECT_LT(turn, stuck_ms());
 }
 
 }  // namespace

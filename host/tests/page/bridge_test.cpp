@@ -117,7 +117,7 @@ TEST_F(Bridge, RefusesCallsThatDoNotComeThroughTheBridgeOfTheMainFrame) {
   EXPECT_EQ(
       answers,
       json({"refused", "refused", {"refused", "undefined"}, {"invoke"}, "{}", json::array()}));
-  pump(100);
+  // The host answers a command once it has carried it out or refused it.
   EXPECT_TRUE(openedLinks().empty());
 }
 

@@ -44,7 +44,7 @@ TEST_F(LinkedFigures, FooterRefreshStartsOneSecondAfterLoadAndFollowsTheLink) {
   for (int second = 0; second < 3; ++second) {
     SCOPED_TRACE(second);
     tick(1000);
-    pump(50);
+    ASSERT_TRUE(waitForLinkClosed());
     EXPECT_EQ(footer(), json({"PRODUCTION IS OFFLINE", "", "3 / 0"}));
   }
 }

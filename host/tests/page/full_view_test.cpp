@@ -109,7 +109,7 @@ TEST_F(FullView, ServeFromTheViewServesItsOrderOnceOrIsRefusedAndEscapeCloses) {
   EXPECT_EQ(run("return [orders.map(o => o.orderId), fullView, "
                 "document.getElementById('fullOrder').style.display]"),
             json({{"p1"}, nullptr, "none"}));
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  ASSERT_EQ(receivedUpToNow().size(), 1u);
   EXPECT_EQ(json::parse(received()[0])["orderId"], "p2");
 }
 
@@ -170,8 +170,7 @@ TEST_F(FullView, TapsSelectAndOpenButNeverServe) {
   EXPECT_EQ(run("return [orders.length, fullView.orderId, "
                 "[...view().querySelectorAll('.order-item-line.done')].map(l => l.textContent)]"),
             json({3, "p2", {allLines(2, 40)[0]}}));
-  pump(200);
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(receivedUpToNow().empty());
 }
 
 // In each look: the clear one's larger lines take more pages.

@@ -66,7 +66,7 @@ TEST_F(Keys, EveryDefaultKeyRunsItsAction) {
     EXPECT_EQ(pressOnBusyBoard(c.key), json::parse(c.expected));
   }
   // The keys' serves went out as the button's do, and an unfinished order is refused.
-  EXPECT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  EXPECT_EQ(receivedUpToNow().size(), 2u);
   EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"h2","orderHash":"h2","elapsed":0})");
   EXPECT_EQ(run("orders = [record({...fries, num: 1, status: 'Total'}), "
                 "record({...fries, num: 2, status: 'Cooking'})]; selectedIndex = 1;"

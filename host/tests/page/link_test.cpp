@@ -37,32 +37,16 @@ json record(int number, const std::string& hash, const json& status, bool served
           {"status", status}};
 }
 
-class Link : public LinkedPage {
- protected:
-  // Ticks the controlled clock until `count` more links have been opened;
-  // returns when each was opened.
-  std::vector<double> nextLinks(int count) {
-    std::vector<double> opened;
-    for (int i = 0; i < count; ++i) {
-      const json before = eval("return __observed.linksOpened.length");
-      tickUntil([&] { return eval("return __observed.linksOpened.length") != before; }, 100, 40000);
-      opened.push_back(eval("return __observed.linksOpened.at(-1)").get<double>());
-      // A link that fails does so before the clock moves on.
-      waitForPage("socket.readyState !== WebSocket.CONNECTING", 2000);
-    }
-    return opened;
-  }
-};
+class Link : public LinkedPage {};
 
-// The gaps from `since` to the first opening and between the next ones are
-// the doubling delays, within their spread.
-void expectDoublingGaps(double since, const std::vector<double>& opened) {
+// The delays from each close to the next try are the doubling ones, within
+// their spread.
+void expectDoublingDelays(const std::vector<double>& delays) {
   const double expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
-  ASSERT_EQ(opened.size(), std::size(expected));
-  for (size_t i = 0; i < opened.size(); ++i) {
-    const double gap = opened[i] - (i == 0 ? since : opened[i - 1]);
-    EXPECT_GE(gap, expected[i] * 0.8) << "attempt " << i + 1;
-    EXPECT_LE(gap, expected[i] * 1.2 + 100) << "attempt " << i + 1;
+  ASSERT_EQ(delays.size(), std::size(expected));
+  for (size_t i = 0; i < delays.size(); ++i) {
+    EXPECT_GE(delays[i], expected[i] * 0.8) << "attempt " << i + 1;
+    EXPECT_LE(delays[i], expected[i] * 1.2) << "attempt " << i + 1;
   }
 }
 
@@ -156,8 +140,9 @@ TEST_F(Link, FirstOrderOnAnEmptyBoardChimesAndIsSelected) {
   startLinked();
   serverSends(update(1, "a", "Total"));
   serverSends(update(2, "b", "Total"));
-  EXPECT_TRUE(waitUntil(
-      [&] { return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] != "started"; }));
+  ASSERT_TRUE(waitUntil("until the chime plays", [&] {
+    return soundsPlayed().size() == 1 && soundsPlayed()[0]["state"] != "started";
+  }));
   json sounds = soundsPlayed();
   EXPECT_EQ(sounds[0]["file"], "/firstitem.mp3");
   // The engine may hand back the volume as its media pipeline holds it, a
@@ -170,7 +155,7 @@ TEST_F(Link, FirstOrderOnAnEmptyBoardChimesAndIsSelected) {
   EXPECT_EQ(eval("return [orders.length, selectedIndex]"), json({0, -1}));
   serverSends(update(3, "c"));
   EXPECT_EQ(eval("return [orders.length, selectedIndex]"), json({1, 0}));
-  EXPECT_TRUE(waitUntil([&] { return soundsPlayed().size() == 2; }));
+  ASSERT_TRUE(waitUntil("until the second chime", [&] { return soundsPlayed().size() == 2; }));
   EXPECT_EQ(soundsPlayed()[1]["file"], "/firstitem.mp3");
 }
 
@@ -230,9 +215,9 @@ TEST_F(Link, ServeNoticeCarriesTheIdentityTwiceAndTheElapsedTime) {
   serverSends(update(18, 4242, "Paid"));
   tick(4321);
   eval("nextBtn.click(); serveBtn.click();");
-  EXPECT_TRUE(waitUntil([&] { return received().size() == 1; }));
-  EXPECT_EQ(received(), std::vector<std::string>{
-                            R"({"type":"serve","orderId":4242,"orderHash":4242,"elapsed":4321})"});
+  EXPECT_EQ(receivedUpToNow(),
+            std::vector<std::string>{
+                R"({"type":"serve","orderId":4242,"orderHash":4242,"elapsed":4321})"});
 }
 
 TEST_F(Link, ItsEndIsReportedByWhatHappened) {
@@ -280,11 +265,9 @@ TEST_P(LinkBackoff, ReopensAtADoublingDelayAndStartsOverOnceALinkStays) {
     };
     server_.close_links(true);
   }
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  const double first_close = eval("return Date.now()").get<double>();
-
   // Each attempt fails, at a growing delay.
-  expectDoublingGaps(first_close, nextLinks(7));
+  expectDoublingDelays(retryDelays(7));
+  ASSERT_TRUE(waitForLinkClosed());
   EXPECT_EQ(server_.links().size(), stopped ? 1u : 8u);
   // Meanwhile the footer shows the link down (a server that takes every
   // link shows it up for the moment each is open).
@@ -304,9 +287,9 @@ TEST_P(LinkBackoff, ReopensAtADoublingDelayAndStartsOverOnceALinkStays) {
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
   tick(10000);
   server_.close_links(true);
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  const double closed_at = eval("return Date.now()").get<double>();
-  EXPECT_LE(nextLinks(1)[0] - closed_at, 1300);
+  const std::vector<double> again = retryDelays(1);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_LE(again[0], 1000 * 1.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, LinkBackoff,
@@ -332,8 +315,8 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
 
   // Offline, four attempts in: the next one would wait about 16 s.
   server_.stop();
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  nextLinks(4);
+  ASSERT_EQ(retryDelays(4).size(), 4u);
+  ASSERT_TRUE(waitForLinkClosed());
   const double last_failed = eval("return Date.now()").get<double>();
 
   // A burst of changes brings one attempt, as soon as the burst settles.
@@ -341,16 +324,17 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
   tick(300);
   ASSERT_TRUE(waitForPage("__observed.linksOpened.length === 6"));
   EXPECT_LE(eval("return __observed.linksOpened.at(-1)").get<double>() - last_failed, 1000);
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   // It failed too: the delay keeps growing for a server that stays away.
-  const double tried = eval("return __observed.linksOpened.at(-1)").get<double>();
-  EXPECT_GE(nextLinks(1)[0] - tried, 30000 * 0.8);
+  const std::vector<double> next = retryDelays(1);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_GE(next[0], 30000 * 0.8);
 
   // The server is back and the network changes: linked at once.
   server_.start();
   network_changes(1);
   tick(300);
-  EXPECT_TRUE(waitUntil([&] { return server_.open_link() != nullptr; }));
+  ASSERT_TRUE(waitUntil("until the server holds the page's link open",
+                        [&] { return server_.open_link() != nullptr; }));
   serverSends(json{{"type", "init"}});
   EXPECT_EQ(eval("return statusLight.textContent"), "ON");
 }
@@ -414,7 +398,8 @@ TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
                      std::to_string(server.port()) + "}");
   useControlledClock(kLocalNoon);
   loadPage();
-  ASSERT_TRUE(waitUntil([&] { return server.connecting().size() == 1; }));
+  ASSERT_TRUE(waitUntil("until the page's connection waits on the unreachable server",
+                        [&] { return server.connecting().size() == 1; }));
   const std::set<int> first = server.connecting();
   ASSERT_EQ(eval("return socket.readyState"), 0);
 
@@ -425,11 +410,14 @@ TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
   // The first try's connection to the server went with it; the fresh try
   // has one of its own.
   std::set<int> now;
-  EXPECT_TRUE(waitUntil([&] {
-    now = server.connecting();
-    return now.size() == 1 && now != first;
-  })) << now.size()
-      << " connections trying";
+  ASSERT_TRUE(waitUntil(
+      "until the first try's connection is gone and the fresh try's alone waits",
+      [&] {
+        now = server.connecting();
+        return now.size() == 1 && now != first;
+      },
+      WaitOptions{}.explaining(
+          [&] { return std::to_string(now.size()) + " connections trying"; })));
   // The try given up starts no retries of its own.
   tick(5000);
   EXPECT_EQ(eval("return __observed.linksOpened.length"), 2);
@@ -438,9 +426,9 @@ TEST_F(Link, AChangeOfTheNetworkGivesUpATryStillConnectingForAFreshOne) {
   // delay holds as before.
   server.refuse();
   ASSERT_TRUE(waitForPage("__observed.linksOpened.length === 3"));
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  const double again = eval("return __observed.linksOpened.at(-1)").get<double>();
-  EXPECT_GE(nextLinks(1)[0] - again, 1000 * 0.8);
+  const std::vector<double> delays = retryDelays(1);
+  ASSERT_EQ(delays.size(), 1u);
+  EXPECT_GE(delays[0], 1000 * 0.8);
 }
 
 TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
@@ -461,17 +449,18 @@ TEST_F(Link, ALinkThatDoesNotOpenWithinTenSecondsIsTriedAgain) {
                      std::to_string(port) + "}");
   useControlledClock(kLocalNoon);
   loadPage();
-  ASSERT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+  ASSERT_TRUE(waitUntil("until the silent server has taken the connection",
+                        [&] { return taken.size() == 1; }));
   tick(9900);
   EXPECT_EQ(eval("return socket.readyState"), 0);  // still connecting
   EXPECT_EQ(eval("return statusLight.textContent"), "PRODUCTION IS OFFLINE");
   tick(200);
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  const double given_up = eval("return Date.now()").get<double>();
-  const double next = nextLinks(1)[0];
-  EXPECT_GE(next - given_up, 800);
-  EXPECT_LE(next - given_up, 1300);
-  EXPECT_TRUE(waitUntil([&] { return taken.size() == 2; }));
+  const std::vector<double> next = retryDelays(1);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_GE(next[0], 1000 * 0.8);
+  EXPECT_LE(next[0], 1000 * 1.2);
+  EXPECT_TRUE(waitUntil("until the silent server has taken the second try",
+                        [&] { return taken.size() == 2; }));
 
   g_socket_service_stop(silent);
   g_socket_listener_close(G_SOCKET_LISTENER(silent));
@@ -492,10 +481,10 @@ TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
 
   // Reconnect: the two notices come first, in order, each once.
   ASSERT_TRUE(tickUntilLinked(2));
-  ASSERT_TRUE(waitUntil([&] { return received().size() >= 2; }));
-  EXPECT_EQ(received(), (std::vector<std::string>{
-                            R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":2000})",
-                            R"({"type":"serve","orderId":"b","orderHash":"b","elapsed":2000})"}));
+  EXPECT_EQ(receivedUpToNow(),
+            (std::vector<std::string>{
+                R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":2000})",
+                R"({"type":"serve","orderId":"b","orderHash":"b","elapsed":2000})"}));
   // The server's snapshot on this link was made before it read them.
   serverSends(json{{"type", "init"},
                    {"activeOrders",
@@ -504,8 +493,7 @@ TEST_F(Link, ServesMadeOfflineReachTheServerOnceInOrderAndStayServed) {
   // A later snapshot is the server's word again.
   serverSends(json{{"type", "init"}, {"activeOrders", {record(2, "b", "Total")}}});
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"b"}));
-  pump(200);
-  EXPECT_EQ(received().size(), 2u);
+  EXPECT_EQ(receivedUpToNow().size(), 2u);
 }
 
 TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
@@ -513,13 +501,12 @@ TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
   serverSends(update(1, "a", "Total"));
   serverSends(update(2, "b", "Total"));
   eval("serveBtn.click()");
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
+  ASSERT_TRUE(waitUntil("until the server has the serve", [&] { return received().size() == 1; }));
   // The link dies before the server has read the notice.
   server_.close_links(false);
   ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
   ASSERT_TRUE(tickUntilLinked(2));
-  pump(100);
-  EXPECT_TRUE(received().empty()) << "sent again before the server said what it has";
+  EXPECT_TRUE(receivedUpToNow().empty()) << "sent again before the server said what it has";
 
   // The new link's snapshot still lists "a": it stays off the board, and its
   // notice goes out again, once.
@@ -527,8 +514,9 @@ TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
                      {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Total")}}};
   serverSends(both);
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"b"}));
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 1; }));
-  EXPECT_EQ(received()[0], R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":0})");
+  EXPECT_EQ(
+      receivedUpToNow(),
+      std::vector<std::string>{R"({"type":"serve","orderId":"a","orderHash":"a","elapsed":0})"});
 
   // A later snapshot without it settles it: no more sends, on this link or
   // the next.
@@ -539,8 +527,7 @@ TEST_F(Link, AServeLostWithItsLinkIsSentAgainUntilASnapshotSettlesIt) {
   ASSERT_TRUE(tickUntilLinked(3));
   serverSends(both);
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"a", "b"}));
-  pump(200);
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(receivedUpToNow().empty());
   EXPECT_EQ(server_.links()[1]->received.size(), 1u);
 }
 
@@ -551,13 +538,13 @@ TEST_F(Link, OnALinkThatStaysOnlyTheLastHalfMinuteOfServesIsKept) {
             sendServeNotice({orderId: 'o' + i, elapsed: i});
             __clock.tick(1500);
           })");
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 1000u; }));
+  ASSERT_TRUE(waitUntil("until the server has the thousand serves",
+                        [&] { return received().size() == 1000u; }));
   EXPECT_EQ(eval("return [pendingServes.length, pendingServes[0].orderId]"), json({20, "o980"}));
   // The host's copy, which a serve hands over whole, is as small.
   EXPECT_EQ(eval("return hostBridge.invoke('station.kept_serves', {}).then(list => list.length)"),
             20);
-  pump(200);
-  EXPECT_EQ(received().size(), 1000u) << "a serve settled by time went out again";
+  EXPECT_EQ(receivedUpToNow().size(), 1000u) << "a serve settled by time went out again";
 }
 
 TEST_F(Link, AServeWhoseLinkDiesWithinHalfAMinuteGoesAgainIfTheNextSnapshotListsIt) {
@@ -576,14 +563,13 @@ TEST_F(Link, AServeWhoseLinkDiesWithinHalfAMinuteGoesAgainIfTheNextSnapshotLists
   serverSends(json{{"type", "init"},
                    {"activeOrders",
                     {record(1, "a", "Total"), record(2, "b", "Total"), record(3, "c", "Total")}}});
-  ASSERT_TRUE(waitUntil([&] { return received().size() == 2; }));
+  EXPECT_EQ(receivedUpToNow().size(), 2u);
   EXPECT_EQ(eval("return orders.map(o => o.orderId)"), json({"c"}));
   // Half a minute on the new link settles both: the next serve is all that is kept.
   tick(30000);
   eval("serveBtn.click()");
   EXPECT_EQ(eval("return pendingServes.map(s => s.orderId)"), json({"c"}));
-  pump(200);
-  EXPECT_EQ(received().size(), 3u);
+  EXPECT_EQ(receivedUpToNow().size(), 3u);
 }
 
 TEST_F(Link, KeepsAtMostTenThousandUnsentNoticesAndSaysWhenOneGoes) {
@@ -646,7 +632,7 @@ TEST_F(Link, RandomAndMutatedMessagesLeaveAWorkingBoard) {
       tick(1000);
     }
   }
-  ASSERT_TRUE(waitForPage("__observed.messagesHandled >= 2000", 20000));
+  ASSERT_TRUE(waitForPage("__observed.messagesHandled >= 2000"));
   EXPECT_EQ(uncaughtErrors(), json::array());
   serverSends(
       json{{"type", "init"}, {"activeOrders", {record(1, "a", "Total"), record(2, "b", "Void")}}});

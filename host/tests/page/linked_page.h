@@ -27,13 +27,30 @@ class LinkedPage : public PageTest {
     serverSends(nlohmann::json{{"type", "init"}, {"activeOrders", records}, {"currentHour", 12}});
   }
 
-  // Waits until the JavaScript expression `condition` holds in the page.
-  bool waitForPage(const std::string& condition, int timeout_ms = 5000);
+  // Waits, with the suite's patience, until the JavaScript expression
+  // `condition` holds in the page; a failure names the expression.
+  [[nodiscard]] bool waitForPage(const std::string& condition);
 
-  // Moves the controlled clock on until the server has taken `links` links
-  // in all and the page's link is open; false if that does not happen
-  // within a minute of the page's time.
-  bool tickUntilLinked(size_t links);
+  // Waits in real time until the link the page tried last has closed, as
+  // the real socket delivers it; false (the test failed) if it does not.
+  [[nodiscard]] bool waitForLinkClosed();
+
+  // The page's delays from each of its next `count` links' close to the try
+  // after it, on its own clock: each close waited for in real time, then
+  // the clock moved on until the page tries again.
+  std::vector<double> retryDelays(int count);
+
+  // Moves the controlled clock on, whenever the link tried last has closed,
+  // until the server has taken `links` links in all and the page's link is
+  // open; false (the test failed) if that does not happen within a minute
+  // of the page's time.
+  [[nodiscard]] bool tickUntilLinked(size_t links);
+
+  // What the server has received on the newest link once everything the
+  // page sent before now has arrived: the page's link sends a frame of its
+  // own last, and the frames before it are returned. A frame the page would
+  // send twice is in it, however late the second one comes.
+  std::vector<std::string> receivedUpToNow();
 
   // The frames the server received on the newest link.
   std::vector<std::string> received();

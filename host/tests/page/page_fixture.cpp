@@ -30,7 +30,7 @@ std::vector<std::string>& PageTest::openedLinks() {
 void PageTest::SetUp() {
   openedLinks().clear();
   station_.emplace();
-  page_.emplace(record_link);
+  page_.emplace(record_link, std::string{}, [this](const nlohmann::json&) { ++aliveHeard_; });
   addScript(read_text(KETTLEBAY_TEST_JS_DIR "/observer.js"));
 }
 
@@ -53,9 +53,13 @@ void PageTest::tick(int64_t ms) { eval("__clock.tick(" + std::to_string(ms) + ")
 
 void PageTest::jump(int64_t ms) { eval("__clock.jump(" + std::to_string(ms) + ")"); }
 
-bool PageTest::tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms) {
+bool PageTest::tickUntil(const std::string& what, const std::function<bool()>& condition,
+                         int step_ms, int limit_ms) {
   for (int ticked = 0; !condition(); ticked += step_ms) {
-    if (ticked >= limit_ms) return false;
+    if (ticked >= limit_ms) {
+      ADD_FAILURE() << "the page's clock ran " << limit_ms << " ms without " << what;
+      return false;
+    }
     tick(step_ms);
   }
   return true;
@@ -87,15 +91,27 @@ cairo_surface_t* PageTest::snapshot() {
         (*held)->done = true;
       },
       new std::shared_ptr<Result>(result));
-  EXPECT_TRUE(waitUntil([&] { return result->done; }, 15000)) << "no snapshot within 15 s";
+  EXPECT_TRUE(waitUntil("for the view's snapshot", [&] { return result->done; }));
   EXPECT_NE(result->surface, nullptr) << "no snapshot";
   return std::exchange(result->surface, nullptr);
 }
 
 cairo_surface_t* PageTest::onScreen() {
+  // The second frame's callbacks run once the window has taken the first
+  // frame; the window then draws what it holds onto the screen.
   eval("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
-  pump(100);
   GtkWidget* widget = GTK_WIDGET(view());
+  int draws = 0;
+  const gulong counting = g_signal_connect_after(
+      widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return FALSE;
+      }),
+      &draws);
+  gtk_widget_queue_draw(widget);
+  EXPECT_TRUE(waitUntil("until the window has drawn the page's frame", [&] { return draws > 0; }));
+  g_signal_handler_disconnect(widget, counting);
+  gdk_display_sync(gtk_widget_get_display(widget));
   const int width = gtk_widget_get_allocated_width(widget);
   const int height = gtk_widget_get_allocated_height(widget);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -116,7 +132,7 @@ void PageTest::TearDown() {
   // exception fails a Node test, unless the test provoked it on purpose.
   if (loaded_ && !provokesErrors_) {
     const ScriptResult errors =
-        run_script(view(), "return window.__observed ? __observed.errors : []", 15000);
+        run_script(view(), "return window.__observed ? __observed.errors : []", patience_ms());
     if (!errors.timed_out && errors.error.empty() && errors.value != nlohmann::json::array())
       ADD_FAILURE() << "the page raised uncaught errors: " << errors.value.dump();
   }
@@ -131,12 +147,12 @@ void PageTest::addScript(const std::string& source) {
 }
 
 void PageTest::loadPage() {
-  ASSERT_TRUE(page_->load(10000)) << "the start page did not load";
+  ASSERT_TRUE(page_->load(patience_ms())) << "the start page did not load";
   loaded_ = true;
   // The view stops loading before the page's modules are fetched; they have
   // run once the document is complete.
-  ASSERT_TRUE(waitUntil([&] { return eval("return document.readyState") == "complete"; }, 10000))
-      << "the page's modules did not run";
+  ASSERT_TRUE(waitUntil("until the page's modules have run (the document complete)",
+                        [&] { return eval("return document.readyState") == "complete"; }));
   eval("return (" + read_text(KETTLEBAY_TEST_JS_DIR "/page_names.js") + "\n)");
   eval(read_text(KETTLEBAY_TEST_JS_DIR "/helpers.js"));
 }
@@ -147,9 +163,9 @@ void PageTest::restartWebProcess() {
 }
 
 nlohmann::json PageTest::eval(const std::string& body) {
-  // Patient: a heavy script on a machine running thirty tests side by side
-  // takes several times as long as alone.
-  const ScriptResult result = run_script(view(), body, 60000);
+  // Twice the patience: a heavy script on a machine running thirty tests
+  // side by side takes several times as long as alone.
+  const ScriptResult result = run_script(view(), body, 2 * patience_ms());
   if (result.timed_out) ADD_FAILURE() << "script did not finish: " << body;
   if (!result.error.empty()) ADD_FAILURE() << "script failed: " << result.error << "\n" << body;
   return result.timed_out || !result.error.empty() ? nlohmann::json() : result.value;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "page_harness.h"
+#include "patience.h"
+#include "waits.h"
 
 namespace kettlebay::testing {
 
@@ -77,9 +79,12 @@ class PageTest : public ::testing::Test {
   void jump(int64_t ms);
 
   // Moves the controlled clock on by `step_ms` at a time until `condition`
-  // holds; false if it still does not after `limit_ms` of the page's time.
-  // A condition that waits on something outside the page pumps the loop.
-  bool tickUntil(const std::function<bool()>& condition, int step_ms, int limit_ms);
+  // holds; false, failing the test with `what`, if it still does not after
+  // `limit_ms` of the page's time. The condition reads the page alone:
+  // what comes from outside it is waited for in real time first, never
+  // while its clock runs.
+  [[nodiscard]] bool tickUntil(const std::string& what, const std::function<bool()>& condition,
+                               int step_ms, int limit_ms);
 
   // Loads the start page, waits until the page's modules have run, and gives
   // the test's scripts the page's state and operations by name
@@ -120,13 +125,13 @@ class PageTest : public ::testing::Test {
   nlohmann::json run(const std::string& body) { return eval(helpers_ + body); }
   void useHelpers(std::string helpers) { helpers_ = std::move(helpers); }
 
-  // Iterates the main loop until `condition` holds; false after `timeout_ms`.
-  bool waitUntil(const std::function<bool()>& condition, int timeout_ms = 5000) {
-    return pump_until(condition, timeout_ms);
+  // Runs the main loop until `condition` holds, with the suite's patience;
+  // false, failing the test with `what` ("until the server has the serve"),
+  // when it does not.
+  [[nodiscard]] bool waitUntil(const std::string& what, const std::function<bool()>& condition,
+                               const WaitOptions& options = {}) {
+    return wait_until(what, condition, options);
   }
-
-  // Lets the main loop run for `ms` milliseconds of real time.
-  void pump(int ms) { testing::pump(ms); }
 
   WebKitWebView* view() const { return page_->view(); }
   LinkRelay* relay() const { return page_->relay(); }
@@ -135,19 +140,22 @@ class PageTest : public ::testing::Test {
   // on a station set to fill a screen of that size (`zoom`: the station's
   // own scale; the first call's holds for the test).
   void fillScreen(int width, int height, std::optional<double> zoom = std::nullopt) {
-    ASSERT_TRUE(page_->fill(width, height, zoom, 5000))
+    const nlohmann::json before = eval("return [innerWidth, innerHeight]");
+    ASSERT_TRUE(page_->fill(width, height, zoom, patience_ms()))
         << "the page did not take the size " << width << "x" << height;
     // The page fits its board to the size at the resize event, which may
-    // come a little after the size itself.
-    waitUntil(
-        [&] {
-          return eval(
-                     "const r = __observed.resizedTo; return !!r && r[0] === innerWidth && r[1] "
-                     "=== innerHeight") == true;
-        },
-        2000);
+    // come a little after the size itself; a size that stays brings none.
+    if (eval("return [innerWidth, innerHeight]") == before) return;
+    ASSERT_TRUE(waitUntil("until the page has had its resize event", [&] {
+      return eval(
+                 "const r = __observed.resizedTo; return !!r && r[0] === innerWidth && r[1] "
+                 "=== innerHeight") == true;
+    }));
   }
 
+  // How often the page has told the host it is alive: first once its
+  // configuration is read and the board laid out, then at every tick.
+  int aliveHeard_ = 0;
   std::string helpers_;
   bool loaded_ = false;
   bool provokesErrors_ = false;

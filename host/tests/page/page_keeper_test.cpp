@@ -17,11 +17,16 @@
 #include <string>
 
 #include "page_harness.h"
+#include "patience.h"
+#include "waits.h"
 
 namespace kettlebay::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A hang is noticed once the page has been silent for the keeper's time.
+const WaitOptions kSilence = WaitOptions{}.takes(static_cast<int>(KeeperTimes{}.silent_ms));
 
 // This process's web processes.
 std::set<pid_t> web_processes() {
@@ -43,18 +48,16 @@ double seconds_since(Clock::time_point start) {
 
 class KeptPage : public ::testing::Test {
  protected:
-  // A page that stops answering for 2 s is started again.
-  static constexpr int64_t kSilentMs = 2000;
-
   void SetUp() override {
     station_.writeConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": 9})");
     const std::set<pid_t> before = web_processes();
-    keeper_ = std::make_unique<PageKeeper>(
-        page_.view(), [&](const std::string& why) { gave_up_ = why; }, kSilentMs);
+    // The keeper's own times: a page silent for 5 s is started again.
+    keeper_ =
+        std::make_unique<PageKeeper>(page_.view(), [&](const std::string& why) { gave_up_ = why; });
     g_signal_connect(page_.view(), "notify::is-web-process-responsive", G_CALLBACK(on_responsive),
                      this);
     keeper_->start();
-    ASSERT_TRUE(answering(10000));
+    ASSERT_TRUE(answering());
     web_ = newest_web_process(before);
   }
 
@@ -71,10 +74,13 @@ class KeptPage : public ::testing::Test {
     return -1;
   }
 
-  // Whether the page has ticked since the last call, within `timeout_ms`.
-  bool answering(int timeout_ms) {
+  // Whether the page ticks again, twice, from now on (by design within the
+  // start grace of a page started again).
+  [[nodiscard]] bool answering() {
     const int seen = heard_;
-    return pump_until([&] { return heard_ > seen + 1; }, timeout_ms);
+    return wait_until(
+        "until the page ticks twice", [&] { return heard_ > seen + 1; },
+        WaitOptions{}.takes(static_cast<int>(KeeperTimes{}.start_grace_ms)));
   }
 
   StationFolder station_;
@@ -99,7 +105,7 @@ TEST_F(KeptPage, APageThatStopsAnsweringIsStartedAgainInANewProcessAndCountsAgai
   const Freeze freezes[] = {
       {"a script in an endless loop",
        [this] {
-         run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", 2000);
+         run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", patience_ms());
        }},
       {"the web process stopped", [this] { kill(web_, SIGSTOP); }},
   };
@@ -111,9 +117,11 @@ TEST_F(KeptPage, APageThatStopsAnsweringIsStartedAgainInANewProcessAndCountsAgai
     unresponsive_at_ = {};
     const auto start = Clock::now();
     freeze.freeze();
-    ASSERT_TRUE(pump_until([&] { return keeper_->hangs() == hangs + 1; }, 10000));
+    ASSERT_TRUE(wait_until(
+        "until the keeper counts the hang", [&] { return keeper_->hangs() == hangs + 1; },
+        kSilence));
     const double noticed = seconds_since(start);
-    ASSERT_TRUE(answering(10000)) << "the new page does not tick";
+    ASSERT_TRUE(answering()) << "the new page does not tick";
     std::printf(
         "%s: noticed by the tick after %.2f s, page back after %.2f s; the engine's signal %s\n",
         freeze.what, noticed, seconds_since(start),
@@ -125,18 +133,20 @@ TEST_F(KeptPage, APageThatStopsAnsweringIsStartedAgainInANewProcessAndCountsAgai
                   .c_str());
     hangs += 1;
     EXPECT_EQ(keeper_->restarts(), hangs);
-    EXPECT_EQ(run_script(page_.view(), "return document.readyState", 2000).value, "complete");
-    EXPECT_TRUE(pump_until([&] { return !web_processes().count(frozen); }, 2000))
-        << "the frozen process lives on";
+    EXPECT_EQ(run_script(page_.view(), "return document.readyState", patience_ms()).value,
+              "complete");
+    EXPECT_TRUE(wait_until("until the frozen process has ended",
+                           [&] { return !web_processes().count(frozen); }));
     web_ = newest_web_process(before);
   }
   // A crash is the third restart of the minute; a hang after it is one too many.
   kill(web_, SIGKILL);
-  ASSERT_TRUE(answering(10000));
+  ASSERT_TRUE(answering());
   EXPECT_EQ(keeper_->restarts(), 3);
-  run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", 2000);
-  ASSERT_TRUE(pump_until([&] { return !gave_up_.empty(); }, 10000));
-  EXPECT_EQ(gave_up_, "the page stopped answering for 2 s");
+  run_script(page_.view(), "setTimeout(() => { for (;;) {} }, 0); return 1", patience_ms());
+  ASSERT_TRUE(wait_until(
+      "until the keeper gives up", [&] { return !gave_up_.empty(); }, kSilence));
+  EXPECT_EQ(gave_up_, "the page stopped answering for 5 s");
   EXPECT_EQ(keeper_->restarts(), 3);
 }
 

@@ -78,7 +78,8 @@ TEST_F(Skeleton, PlaysASoundWithoutAnyGesture) {
   )");
   loadPage();
   nlohmann::json result;
-  waitUntil([&] { return (result = eval("return window.soundResult")) != "pending"; }, 10000);
+  ASSERT_TRUE(waitUntil("until the sound plays or fails",
+                        [&] { return (result = eval("return window.soundResult")) != "pending"; }));
   EXPECT_EQ(result, "playing");
 }
 
@@ -93,10 +94,11 @@ TEST_F(Skeleton, HandsExternalLinksToTheDesktopAndStaysOnTheAppOrigin) {
       link.remove();
     }
   )");
-  waitUntil([&] { return openedLinks().size() >= 3; });
+  ASSERT_TRUE(waitUntil("until the three links reach the desktop opener",
+                        [&] { return openedLinks().size() >= 3; }));
   EXPECT_EQ(openedLinks(), (std::vector<std::string>{"https://example.org/menu",
                                                      "mailto:chef@example.org", "tel:+4412345"}));
-  pump(200);
+  // Each link was refused to the view before it went to the opener.
   EXPECT_STREQ(webkit_web_view_get_uri(view()), "kettlebay://app/index.html");
   EXPECT_EQ(eval("return document.getElementById('serveBtn').textContent"), "Serve");
 }

@@ -148,8 +148,7 @@ TEST_F(Redraw, ARedrawThatFailsLosesNeitherAServeNorARecallsTime) {
         throw new Error('the drawing broke');
       };)";
   eval(std::string(kBreakNextElement) + "serveBtn.click();");
-  ASSERT_TRUE(waitUntil([&] { return serveNotices(received()) == 1; }))
-      << "the serve notice went out";
+  ASSERT_EQ(serveNotices(receivedUpToNow()), 1) << "the serve notice went out";
   EXPECT_EQ(eval("return [ordersHistory.map(o => o.orderId), orders.map(o => o.orderId), "
                  "pendingServes.length, "
                  "servedTimesThisHour.length]"),
@@ -166,8 +165,7 @@ TEST_F(Redraw, ARedrawThatFailsLosesNeitherAServeNorARecallsTime) {
   eval(std::string(kBreakNextElement) + "recallBtn.click();");
   EXPECT_EQ(eval("return [recalledOrder, servedTimesThisHour.length, __observed.errors.length]"),
             json({nullptr, 2, 2}));
-  pump(300);
-  EXPECT_EQ(serveNotices(received()), 1) << "the serve went out once";
+  EXPECT_EQ(serveNotices(receivedUpToNow()), 1) << "the serve went out once";
 }
 
 }  // namespace

@@ -40,25 +40,30 @@ class Client {
   // Sends all of `data` unless the relay closes first.
   void send_all(const std::string& data) {
     size_t sent = 0;
-    pump_until(
-        [&] {
-          const ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-          if (n > 0) sent += static_cast<size_t>(n);
-          return sent == data.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-        },
-        10000);
+    EXPECT_TRUE(wait_until("until the relay has taken what the client sends, or closed", [&] {
+      const ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<size_t>(n);
+      return sent == data.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }));
   }
 
-  // Reads until the relay closes or `timeout_ms` passes; whether it closed.
-  bool closed_within(int timeout_ms) {
-    return pump_until(
+  // Reads until the relay closes (true), or, where `text` is given, until
+  // what it has read holds `text` (false, the link still open). A test
+  // that waits for neither fails.
+  [[nodiscard]] bool closes(const std::string& text = {}, const WaitOptions& options = {}) {
+    bool closed = false;
+    const bool seen = wait_until(
+        text.empty() ? "until the relay closes the client's link"
+                     : "until the relay closes the client's link or passes on " + text,
         [&] {
           char buffer[4096];
           const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
           if (n > 0) received_.append(buffer, static_cast<size_t>(n));
-          return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+          closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+          return closed || (!text.empty() && received_.find(text) != std::string::npos);
         },
-        timeout_ms);
+        options);
+    return seen && closed;
   }
 
   const std::string& received() const { return received_; }
@@ -112,17 +117,21 @@ TEST_F(Relay, AnswersOnlyAConnectToTheStationsServerAndKeepsTheLink) {
     SCOPED_TRACE(c.name);
     Client client(relayPort());
     client.send_all(c.sent);
-    EXPECT_TRUE(client.closed_within(5000));
+    EXPECT_TRUE(client.closes());
     EXPECT_EQ(client.received(), c.answer);
   }
 
-  // The station's own server is reached, as the page reaches it.
+  // The station's own server is reached, as the page reaches it: what the
+  // client sends next is the server's to answer.
   Client good(relayPort());
   good.send_all(greeting + connect_to({127, 0, 0, 1}, port));
-  EXPECT_FALSE(good.closed_within(500));
+  ASSERT_FALSE(good.closes(accepted + reply(0)));
   EXPECT_EQ(good.received(), accepted + reply(0));
+  good.send_all("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_FALSE(good.closes("HTTP/1.1 ")) << good.received();
 
-  EXPECT_TRUE(silent.closed_within(15000));
+  // The relay gives a client ten seconds to say where it goes.
+  EXPECT_TRUE(silent.closes({}, WaitOptions{}.takes(10000)));
   // None of it touched the page's link.
   EXPECT_EQ(server_.links().size(), 1u);
   serverSends(nlohmann::json{{"type", "init"}});
@@ -239,14 +248,20 @@ TEST_F(Relay, SaysWhyTheEngineRefusedTheServersFrames) {
   useControlledClock(kLocalNoon);
   ::testing::internal::CaptureStderr();
   loadPage();
-  ASSERT_TRUE(waitUntil([&] { return server.links() == 1; }));
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
+  ASSERT_TRUE(
+      waitUntil("until the server has taken the first link", [&] { return server.links() == 1; }));
   // Tried again after the usual delay, and refused the same way: not
   // reported again.
+  ASSERT_EQ(retryDelays(1).size(), 1u);
   ASSERT_TRUE(
-      tickUntil([&] { return waitUntil([&] { return server.links() == 2; }, 20); }, 100, 3000));
-  ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
-  pump(300);
+      waitUntil("until the server has taken the second link", [&] { return server.links() == 2; }));
+  ASSERT_TRUE(waitForLinkClosed());
+  // The page reports a link's end once the host has said why it ended:
+  // once two more answers of the host's have come, and a second report
+  // would have reached it, what the host was told is all on standard error.
+  eval(
+      "await hostBridge.invoke('station.link_end_reason', {}); "
+      "await hostBridge.invoke('station.link_end_reason', {});");
   const std::string said = ::testing::internal::GetCapturedStderr();
   const std::string reason =
       ": link lost: the server sent a text frame that is not UTF-8; the engine closes such a link";

@@ -35,7 +35,7 @@ class ServedList : public LinkedPage {
     tick(30000);
     run("press('Enter'); await frame();");
     // Both notices are with the server before a test counts what it got.
-    ASSERT_TRUE(waitUntil([&] { return received().size() == 2; })) << received().size();
+    ASSERT_EQ(receivedUpToNow().size(), 2u);
   }
 };
 
@@ -91,8 +91,7 @@ TEST_F(ServedList, ServeWithTheListOpenShowsTheBoardFirstAndServesNothing) {
   EXPECT_EQ(run("press('.'); await frame(); press('Enter'); await frame();"
                 "return [shown('recentServed'), shown('ordersContainer'), orders.length]"),
             json::parse("[false, true, 1]"));
-  pump(100);
-  EXPECT_EQ(received().size(), frames);
+  EXPECT_EQ(receivedUpToNow().size(), frames);
   run("press('Enter'); await frame();");
   EXPECT_EQ(run("return orders.length"), 0);
 }

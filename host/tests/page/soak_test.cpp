@@ -47,10 +47,12 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
       served_since_snapshot.push_back(hash);
       ++notices_expected[hash];
     }
-    ASSERT_TRUE(waitForPage("orders.length === " + std::to_string(kOrdersPerHour), 20000));
+    ASSERT_TRUE(waitForPage("orders.length === " + std::to_string(kOrdersPerHour)));
     tick(service_ms(hour));
 
     const bool drop = hour == 7 || hour == 15;
+    // The link after a drop may be tried within the second ticked below.
+    const size_t links = server_.links().size();
     if (drop) {
       server_.close_links(false);
       ASSERT_TRUE(waitForPage("socket.readyState === WebSocket.CLOSED"));
@@ -60,8 +62,7 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
     tick(1000);
     eval("recallBtn.click()");
     if (drop) {
-      const auto linked = [&] { return waitForPage("socket.readyState === WebSocket.OPEN", 200); };
-      ASSERT_TRUE(tickUntil(linked, 1000, 60000));
+      ASSERT_TRUE(tickUntilLinked(links + 1));
     }
     if (hour == 12) {
       // The server's word on the state: it holds the figures the display has.
@@ -120,8 +121,10 @@ TEST_F(Soak, ADayOfServiceLeavesNothingBehind) {
     for (const auto& link : server_.links()) count += link->received.size();
     return count;
   };
-  waitUntil([&] { return frames() >= notices_expected.size(); }, 5000);
-  pump(300);
+  ASSERT_TRUE(waitUntil("until the server has a notice of every serve",
+                        [&] { return frames() >= notices_expected.size(); }));
+  // And whatever the page sent after them, a second notice among it.
+  receivedUpToNow();
   std::map<std::string, int> notices;
   for (const auto& link : server_.links())
     for (const std::string& text : link->received) ++notices[json::parse(text)["orderId"]];

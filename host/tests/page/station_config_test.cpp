@@ -28,7 +28,8 @@ class StationConfig : public PageTest {
   void startWith(const std::string& config) {
     writeStationConfig(config);
     loadPage();
-    waitUntil([&] { return !server_.links().empty(); }, 1500);
+    ASSERT_TRUE(waitUntil("until the server takes the page's link",
+                          [&] { return !server_.links().empty(); }));
   }
   WsTestServer server_;
 };
@@ -113,7 +114,13 @@ TEST_P(UnusableFile, OpensNoLinkAndTheClockRunsOn) {
   useControlledClock(kUtcNoon);
   if (c.file) writeStationConfig(c.file);
   loadPage();
-  pump(300);
+  // The page tells the host it is up once it has read its configuration,
+  // and asks the host for its link right after, with no wait: once two more
+  // answers of the host's have come, a link the page would open is opened.
+  ASSERT_TRUE(waitUntil("until the page is up", [&] { return aliveHeard_ > 0; }));
+  eval(
+      "await hostBridge.invoke('station.link_end_reason', {}); "
+      "await hostBridge.invoke('station.link_end_reason', {});");
   EXPECT_TRUE(server_.links().empty());
   EXPECT_EQ(eval("return socket"), nullptr);
   const std::vector<std::string> errors = consoleErrors();

@@ -14,11 +14,11 @@
 
 namespace kettlebay::testing {
 
-bool pump_until(const std::function<bool()>& condition, int timeout_ms) {
+bool pump_until(const std::function<bool()>& condition, int timeout_ms, int check_every_ms) {
   const gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
   // A ticking source keeps the loop from blocking when nothing else happens.
   const guint tick = g_timeout_add(
-      2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+      check_every_ms, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool met;
   while (!(met = condition()) && g_get_monotonic_time() < deadline)
     g_main_context_iteration(nullptr, TRUE);

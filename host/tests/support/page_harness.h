@@ -18,8 +18,9 @@
 
 namespace kettlebay::testing {
 
-// Iterates the main loop until `condition` holds; false after `timeout_ms`.
-bool pump_until(const std::function<bool()>& condition, int timeout_ms);
+// Iterates the main loop until `condition` holds, checking it at least every
+// `check_every_ms`; false after `timeout_ms`.
+bool pump_until(const std::function<bool()>& condition, int timeout_ms, int check_every_ms = 2);
 
 // Lets the main loop run for `ms` milliseconds of real time.
 void pump(int ms);

@@ -8,12 +8,19 @@
         // returned, in the same task: before any frame or later task.
         afterEachMessage: null, seenAfterMessages: [] };
 
-    // Link openings, at the page's (possibly controlled) clock.
+    // Link openings, and when each of those links closed (null while it has
+    // not), at the page's (possibly controlled) clock. The close is seen
+    // ahead of the page's own handler, in the same task: at the moment the
+    // page starts its delay to the next try.
     const NativeWebSocket = WebSocket;
+    observed.linksClosed = [];
     window.WebSocket = new Proxy(NativeWebSocket, {
         construct(target, args) {
-            observed.linksOpened.push(Date.now());
-            return new target(...args);
+            const index = observed.linksOpened.push(Date.now()) - 1;
+            observed.linksClosed[index] = null;
+            const link = new target(...args);
+            link.addEventListener('close', () => { observed.linksClosed[index] = Date.now(); });
+            return link;
         },
     });
     // A message counts as handled once the page's handler has returned.

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { advanceClock } from './clock-stub.mjs';
 import {
-    isServable, isUsableUpdate, markRecalled, markServed, newOrderRecord, orderElapsedNow,
+    isLateNow, isServable, isUsableUpdate, markRecalled, markServed, newOrderRecord, orderElapsedNow,
     pauseOrderTimer, recordList, resumeOrderTimer,
 } from '../../../../src/records.js';
 
@@ -68,4 +68,23 @@ test('an order is servable once totalled, paid or void', () => {
     for (const [status, servable] of [['Total', true], ['Paid', true], ['Void', true], ['Open', false], [undefined, false], ['total', false]]) {
         assert.equal(isServable({ status }), servable, String(status));
     }
+});
+
+test('an order is late from the moment it has run the late time, running or paused', () => {
+    const started = Date.now();
+    const cases = [
+        ['paused just short', { elapsed: 59999, runningSince: null }, false],
+        ['paused at the time', { elapsed: 60000, runningSince: null }, true],
+        ['running, short by the time still to run', { elapsed: 30000, runningSince: started - 29999 }, false],
+        ['running, at the time', { elapsed: 30000, runningSince: started - 30000 }, true],
+        ['a timer of the wrong type counts as nothing', { elapsed: '90000', runningSince: null }, false],
+    ];
+    for (const [name, order, late] of cases) {
+        assert.equal(isLateNow(order, 60000), late, name);
+    }
+    // The clock moves it over.
+    const running = { elapsed: 0, runningSince: Date.now() };
+    assert.equal(isLateNow(running, 1000), false);
+    advanceClock(1000);
+    assert.equal(isLateNow(running, 1000), true);
 });
