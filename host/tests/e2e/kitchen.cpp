@@ -115,10 +115,16 @@ bool Kitchen::eventually(const std::string& what, const std::function<bool()>& c
 bool Kitchen::screen_shows(const std::string& what,
                            const std::function<bool(cairo_surface_t*)>& check,
                            const WaitOptions& options) {
+  return window_shows(x11_, window_, what, check, options);
+}
+
+bool Kitchen::window_shows(X11& x11, Window window, const std::string& what,
+                           const std::function<bool(cairo_surface_t*)>& check,
+                           const WaitOptions& options) {
   return eventually(
       "until the screen shows " + what,
       [&] {
-        shot_.reset(x11_.capture(window_));
+        shot_.reset(x11.capture(window));
         return check(shot_.get());
       },
       options);

@@ -63,6 +63,10 @@ class Kitchen : public ::testing::Test {
   [[nodiscard]] bool screen_shows(const std::string& what,
                                   const std::function<bool(cairo_surface_t*)>& check,
                                   const WaitOptions& options = {});
+  // The same for `window` on the X display of `x11`.
+  [[nodiscard]] bool window_shows(X11& x11, Window window, const std::string& what,
+                                  const std::function<bool(cairo_surface_t*)>& check,
+                                  const WaitOptions& options = {});
   // What the display and the simulator have said so far.
   std::string outputs() const;
 

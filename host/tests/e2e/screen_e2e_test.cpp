@@ -220,13 +220,7 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   const auto shows = [&](const std::string& what,
                          const std::function<bool(cairo_surface_t*)>& check,
                          const WaitOptions& options = {}) {
-    return eventually(
-        "until the screen shows " + what,
-        [&] {
-          shot_.reset(x11.capture(window));
-          return check(shot_.get());
-        },
-        options);
+    return window_shows(x11, window, what, check, options);
   };
 
   // A full board, and more orders in the pending box at the bottom right.
