@@ -328,6 +328,8 @@ TEST_F(Link, AChangeOfTheNetworkTriesAnOfflineLinkOnceAndAtOnce) {
   const std::vector<double> next = retryDelays(1);
   ASSERT_EQ(next.size(), 1u);
   EXPECT_GE(next[0], 30000 * 0.8);
+  // That try is refused before the server comes back.
+  ASSERT_TRUE(waitForLinkClosed());
 
   // The server is back and the network changes: linked at once.
   server_.start();

@@ -37,7 +37,8 @@ class LinkedPage : public PageTest {
 
   // The page's delays from each of its next `count` links' close to the try
   // after it, on its own clock: each close waited for in real time, then
-  // the clock moved on until the page tries again.
+  // the clock moved on until the page tries again. The last try is still
+  // under way when it returns.
   std::vector<double> retryDelays(int count);
 
   // Moves the controlled clock on, whenever the link tried last has closed,
