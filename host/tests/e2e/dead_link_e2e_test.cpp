@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "eventually.h"
@@ -71,6 +74,25 @@ class Cable {
     return in_display("ss -Htno state syn-sent dst " + std::string(kServerAddress) +
                       " | grep -qE 'timer:\\(on,[^,]*,([" + std::to_string(retries) +
                       "-9]|[1-9][0-9])\\)'");
+  }
+
+  // The local ports of the display's connections to the server that ss
+  // lists in `state` ("syn-sent", "established").
+  std::set<std::string> display_ports(const std::string& state) const {
+    const std::string command = "ip netns exec " + display_ + " ss -Htn state " + state + " dst " +
+                                std::string(kServerAddress);
+    std::set<std::string> ports;
+    FILE* listing = popen(command.c_str(), "r");
+    if (!listing) return ports;
+    char line[512];
+    while (std::fgets(line, sizeof line, listing)) {
+      // Recv-Q Send-Q Local:Port Peer:Port
+      std::istringstream fields(line);
+      std::string received, sent, local;
+      if (fields >> received >> sent >> local) ports.insert(local.substr(local.rfind(':') + 1));
+    }
+    pclose(listing);
+    return ports;
   }
 
   static constexpr const char* kDisplayAddress = "10.213.0.1";
@@ -193,12 +215,17 @@ TEST_F(DeadLink, APulledCableShowsOfflineAndItsReturnIsUsedAtOnce) {
   ASSERT_TRUE(eventually(
       "until a try of the display's is connecting",
       [&] { return cable_->display_is_connecting(2); }, WaitOptions{}.takes(30000)));
+  const std::set<std::string> trying = cable_->display_ports("syn-sent");
   const auto plugged = Clock::now();
   ASSERT_TRUE(cable_->plug_in());
   const double on = seconds_until("the link up", online, plugged);
-  // How soon is a figure; the test fails only on a link that stays down
-  // (the benchmarks judge speed).
   std::printf("cable back: online after %.1f s\n", on);
+  // The link that came up is a fresh try, not the one that waited on the
+  // kernel's next attempt, seconds away.
+  const std::set<std::string> linked = cable_->display_ports("established");
+  ASSERT_FALSE(linked.empty());
+  for (const std::string& port : linked)
+    EXPECT_EQ(trying.count(port), 0u) << "the link came up on the try that was waiting";
 }
 
 }  // namespace
