@@ -11,6 +11,8 @@
 #include <iterator>
 #include <thread>
 
+#include "patience.h"
+
 namespace kettlebay::testing {
 
 Process::Process(const std::vector<std::string>& argv, const std::string& directory,
@@ -34,8 +36,18 @@ Process::Process(const std::vector<std::string>& argv, const std::string& direct
 }
 
 Process::~Process() {
-  if (pid_ > 0) kill(-pid_, SIGKILL);
-  if (pid_ > 0 && !reaped_) waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) {
+    kill(-pid_, SIGKILL);
+    if (!reaped_) waitpid(pid_, nullptr, 0);
+    // What it started is gone too before the test goes on: a killed process
+    // holds what it has (a display's claim on its screen, a port) until its
+    // exit is done, which for a large process on a loaded machine takes
+    // seconds, and a screen number freed meanwhile is the next test's.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
+    while (kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   unlink(output_file_.c_str());
 }
 
