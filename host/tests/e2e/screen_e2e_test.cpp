@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,19 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name;
 // A station whose configuration sets `screen`, with fourteen orders waiting.
 class ScreenStation : public Kitchen {
  protected:
+  // An X server of the test's own for the display, kept until the display
+  // has ended: a screen number given back while a display on it still
+  // exits would be taken by the next test's server, whose display would
+  // find the number claimed.
+  VirtualScreen& virtual_screen(VirtualScreen::Server server, int width, int height) {
+    return screen_.emplace(server, width, height);
+  }
+  void TearDown() override {
+    Kitchen::TearDown();
+    screen_.reset();
+  }
+  std::optional<VirtualScreen> screen_;
+
   // The station configuration with `settings` (JSON members) added.
   void configure(const std::string& settings) { write_config(server_host_, settings); }
 
@@ -103,7 +117,7 @@ class FilledScreen : public ScreenStation, public ::testing::WithParamInterface<
 
 TEST_P(FilledScreen, CoversTheScreenWithMoreCardsAndRefitsWhenItChanges) {
   const ScreenCase& param = GetParam();
-  VirtualScreen screen(param.server, 1920, 1080);
+  VirtualScreen& screen = virtual_screen(param.server, 1920, 1080);
   ASSERT_FALSE(screen.name().empty()) << screen.log();
   X11 x11(screen.name().c_str());
   ASSERT_TRUE(x11.display());
@@ -148,7 +162,7 @@ TEST_F(ScreenStation, EachSettingThatCannotBeUsedIsOneLineAndTheRestApplies) {
   configure(R"("Screen": "fill", "Zoom": 1e309, "AllDay": "sideways", "LateAfterSeconds": 0,)"
             R"( "Keys": {"F1": "fly", "Enter": "serve"})");
   start_simulator(order_line(0, 1, "a", "In Progress"));
-  VirtualScreen screen(VirtualScreen::Server::kXvfb, 1280, 1024);
+  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, 1280, 1024);
   ASSERT_FALSE(screen.name().empty()) << screen.log();
   X11 x11(screen.name().c_str());
   ASSERT_TRUE(x11.display());
@@ -211,7 +225,7 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   }
   // In the clear look, late tickets are orange top and bottom.
   const bool clear = std::string(param.settings).find("clear") != std::string::npos;
-  VirtualScreen screen(VirtualScreen::Server::kXvfb, width, height);
+  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, width, height);
   ASSERT_FALSE(screen.name().empty()) << screen.log();
   X11 x11(screen.name().c_str());
   ASSERT_TRUE(x11.display());
