@@ -9,7 +9,7 @@ import {
     allDayBesideBoard, allDayOpen, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
     holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, recallServed, recentOpen,
     recentServed, selectedIndex, selectedOrder, selectOrder, serveSelected, setAllDayOpen, setBoardLayout,
-    setRecentOpen, turnFullViewPage,
+    setRecentOpen, turnFullViewPage, startFlash, endFlash,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
 import { paceRecalled, paceServed } from './pace.js';
@@ -72,32 +72,38 @@ export function sendServeNotice(order) {
 // part of its ticket on the flow board; the full view's, when it is shown);
 // an order without a card on screen is refused silently.
 function refuseServe() {
-    const cards = fullView ? [...document.querySelectorAll('#fullOrder .order-card')]
-        : [...document.getElementById('ordersContainer').getElementsByClassName('order-card')]
-            .filter(card => card.position === selectedIndex);
-    if (cards.length === 0) {
+    const { start, count } = boardRange();
+    if (!fullView && !(selectedIndex >= start && selectedIndex < start + count)) {
         return;
     }
     playRefusal();
-    for (const card of cards) {
-        card.classList.add('flash-border');
-        setTimeout(() => card.classList.remove('flash-border'), REFUSAL_FLASH_MS);
-    }
+    flash('refusal', selectedOrder(), REFUSAL_FLASH_MS);
+    render();
 }
 
 // While the recalled card shows, the selection stays: a key that would
 // move it flashes the recalled card's header once instead, so that the cook
-// sees that Recall must be closed first. Nothing is redrawn.
+// sees that Recall must be closed first.
 function heldByRecall() {
     if (!recalledOrder) {
         return false;
     }
-    const header = document.querySelector('#recalledOrder .recalled-header');
-    if (header !== null && !header.classList.contains('flash-once')) {
-        header.classList.add('flash-once');
-        setTimeout(() => header.classList.remove('flash-once'), HEADER_FLASH_MS);
-    }
+    flash('recall', recalledOrder, HEADER_FLASH_MS);
+    render();
     return true;
+}
+
+// Starts a flash of `kind` on `subject` (display-state.js), and the redraw
+// that ends it once its time is over, if no redraw has ended it before.
+function flash(kind, subject, ms) {
+    const started = startFlash(kind, subject);
+    if (started !== null) {
+        setTimeout(() => {
+            if (endFlash(kind, started)) {
+                render();
+            }
+        }, ms);
+    }
 }
 
 export function selectNextOrder() {

@@ -9,10 +9,11 @@
 
 import {
     allDayBesideBoard, allDayOpen, flowColumnCount, followsSelection, fullView, gridCapacity, heldItem, orders, recalledOrder,
-    recentOpen, selectedIndex,
+    recentOpen, selectedIndex, endDrawnFlashes, flashesDrawn,
 } from './display-state.js';
-import { MAX_CARD_LINES, RECALLED_CARD, dropCardRefreshers, renderOrder, settleCards } from './cards.js';
-import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
+import { dropCardRefreshers, renderOrder, settleCards } from './cards.js';
+import { cardShows } from './card-shows.js';
+import { cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { renderFullView } from './full-view.js';
 import { boardGrid, pinnedPanelFits } from './board-grid.js';
 import { renderAllDay, renderHeldNote } from './all-day-panel.js';
@@ -79,12 +80,14 @@ let drawAnew = false;
 // was drawn, until the next redraw draws it whole. The caller's own steps
 // stand either way, and a serve's are all done before it redraws.
 export function render() {
+    endDrawnFlashes();
     try {
         drawBoard();
     } catch (error) {
         drawAnew = true;
         reportError(error);
     }
+    flashesDrawn();
 }
 
 function drawBoard() {
@@ -107,7 +110,8 @@ function drawBoard() {
     }
 
     recalledBox.style.display = recalledOrder ? 'block' : 'none';
-    const recalledCard = recalledOrder ? recalledBox.appendChild(renderOrder(recalledOrder, { parts: RECALLED_CARD })) : null;
+    const recalledCard = recalledOrder
+        ? recalledBox.appendChild(renderOrder(recalledOrder, cardShows(recalledOrder, { kind: 'recalled' }))) : null;
     // Pinned counts keep the recalled card beside the board, under them.
     const panelBottom = allDayBesideBoard && recalledCard ? placeUnderPinnedCounts(recalledCard) : null;
 
@@ -119,9 +123,8 @@ function drawBoard() {
         const drawnFor = drawnForKey(innerWidth, innerHeight, gridCapacity, document.body.className);
         // The page of cards that holds the selection, where the board follows it.
         start = followsSelection && selectedIndex > 0 ? selectedIndex - selectedIndex % gridCapacity : 0;
-        placeChildren(board, orders.slice(start, start + gridCapacity).map((order, i) => drawCard(onScreen, order, start + i,
-            cardLook(order, { position: start + i, from: 0, to: MAX_CARD_LINES, holds: holds(order), layout: drawnFor }),
-            () => renderOrder(order, { position: start + i }))));
+        placeChildren(board, orders.slice(start, start + gridCapacity).map((order, i) => drawCard(onScreen, order,
+            cardShows(order, { position: start + i, holds: holds(order), layout: drawnFor }))));
     } else if (!hidden) {
         // The note's size counts in the room it takes; its figures follow.
         renderHeldNote(boardRange());

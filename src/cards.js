@@ -1,38 +1,31 @@
 // An order's card, as the board, the recalled card and the full view draw
-// it: header (with the banner of its flagged notes), item lines with their
-// modifiers (the marks of lines changed since the cook had it, the labels
-// of flagged ones), footer with its ticking seconds; the marks on lines
-// that a card cannot hold; and the refreshers of the cards on screen, which
-// this module alone keeps.
+// it from its description (card-shows.js): header (with the banner of its
+// flagged notes), item lines with their modifiers (the marks of lines
+// changed since the cook had it, the labels of flagged ones), footer with
+// its ticking seconds; the parts of a description that change no size, put
+// right on a card as it stands; the marks on lines that a card cannot hold;
+// and the refreshers of the cards on screen, which this module alone keeps.
 
-import { selectedIndex } from './display-state.js';
-import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { isLateNow, orderElapsedNow } from './records.js';
-import { lateAfterMs, look } from './station-config.js';
+import { lateAfterMs } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
-import { changeMarks } from './changed-lines.js';
-import { itemFlags } from './highlight.js';
-import { flagsUnseen } from './flags-seen.js';
-import { highlightRules } from './station-config.js';
 import { minutesSecondsText } from './time-text.js';
 
 const FOOTER_COLOUR = '#3b4460';
 const RECALLED_FOOTER_COLOUR = '#9370DB';
 const LATE_FOOTER_COLOUR = 'red';
 
-// Class names of a card's parts: a board card, or the recalled card.
+// Class names of a card's parts, by its kind: a board card, the recalled
+// card, and the full view, a board card whose lines flow in columns, each
+// line kept with its modifiers.
 const BOARD_CARD = { card: 'order-card', header: 'order-header', content: 'order-content', footer: 'order-footer' };
-export const RECALLED_CARD = { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' };
-// The full view is a board card whose lines flow in columns, each line kept
-// with its modifiers.
-export const FULL_CARD = { ...BOARD_CARD, lines: 'full-order-lines', item: 'full-order-item' };
-
-// A card shows at most this many lines, far more than its share of the
-// board holds: an order of thousands of lines costs a redraw no more than
-// one of thirty, and its marker counts the rest.
-export const MAX_CARD_LINES = 60;
+export const CARD_PARTS = {
+    board: BOARD_CARD,
+    recalled: { card: 'recalled', header: 'recalled-header', content: 'recalled-content', footer: 'recalled-footer' },
+    full: { ...BOARD_CARD, lines: 'full-order-lines', item: 'full-order-item' },
+};
 
 // The refreshers of the cards on screen, run by the tick once a second. A
 // redraw drops them all before it builds new cards: a card that left the
@@ -65,121 +58,164 @@ export function refreshCards() {
     return cardRefreshers.every(refresh => refresh());
 }
 
-// Builds the card of `order`. Its options:
-// - position: its place in `orders`; none for the recalled card, which is
-//   never marked as selected;
-// - parts: the class names of its parts (BOARD_CARD by default);
-// - shown: [from, to), the lines of the ticket (ticketLineCount()) that it
-//   holds, at most MAX_CARD_LINES from the first by default; the card's
-//   item area records how many it leaves out (`data-unbuilt`);
-// - lines: itemLines() of the order, for a caller that has it already;
-// and for a part of a ticket on the flow board:
-// - cut: how many of its lines its "+N more" counts (by default, those that
-//   `shown` leaves out);
-// - goesOn: a part that the ticket's next part goes on from: its footer
-//   says so beside the status, and has no timer (it is marked late with
-//   the others);
-// - continued: a part that goes on from the one before, marked as such;
-// - tall: the height of a part that holds one line taller than its column,
-//   cut within the line once it is laid out (settleCards());
-// - key: the card key that selects it, shown in its header, or none;
-// - ticks: false for a card built only to be measured, never shown: its
-//   seconds are written once and never refreshed.
-export function renderOrder(order, {
-    position, parts = BOARD_CARD, shown = null, lines: all = itemLines(order.items), cut = null, goesOn = false,
-    continued = false, key = null, tall = null, ticks = true,
-} = {}) {
+// The fields of a description that change no size, each with the one
+// writer that shows it on a card, new or kept: a key that moves the
+// selection, a refusal, a flag seen or an item marked then lays out no card
+// (the selection's border is as wide as any).
+export const PUT_RIGHT_IN_PLACE = {
+    position: (card, shows) => {
+        // Where a tap finds its order: a ticket on the flow board may stand
+        // in several parts.
+        card.position = shows.position;
+    },
+    selected: (card, shows) => {
+        card.classList.remove('selected', 'completed');
+        if (shows.selected) {
+            card.classList.add(selectionClass(shows.status));
+        }
+    },
+    refused: (card, shows) => card.classList.toggle('flash-border', shows.refused),
+    holds: (card, shows) => card.classList.toggle('holds-item', shows.holds),
+    unseen: (card, shows) => {
+        const banner = card.firstElementChild.getElementsByClassName('flag-banner')[0];
+        if (banner !== undefined) {
+            banner.classList.toggle('unseen', shows.unseen);
+        }
+    },
+    held: (card, shows) => card.firstElementChild.classList.toggle('flash-once', shows.held),
+};
+
+// Shows on `card` the fields of `shows` that change no size and differ
+// from what it showed (`was`; all of them on a new card).
+export function putRight(card, shows, was = null) {
+    for (const [name, write] of Object.entries(PUT_RIGHT_IN_PLACE)) {
+        if (was === null || was[name] !== shows[name]) {
+            write(card, shows);
+        }
+    }
+    card.shows = shows;
+}
+
+// Builds the card of `order` from `shows`, its description (cardShows()):
+// of the order itself it reads only its time, which its refresher shows
+// every second (a card built only to be measured writes it once). The
+// card's item area records how many lines of its ticket it leaves out
+// where it finds out on screen what it holds (`data-unbuilt`).
+export function renderOrder(order, shows) {
+    const parts = CARD_PARTS[shows.kind];
     const card = makeElement('div', parts.card);
-    const content = makeElement('div', parts.content);
-    // Where a tap finds its order: a ticket on the flow board may stand in
-    // several parts.
-    card.position = position;
-    if (continued) {
+    card.order = order;
+    if (shows.continued) {
         card.classList.add('continued');
     }
-    if (tall !== null) {
+    if (shows.tall !== false) {
         card.classList.add('tall-line');
-        card.style.maxHeight = tall + 'px';
+        card.style.maxHeight = shows.tall + 'px';
     }
-
     // An order back on the board as recalled (the recalled card is one
     // whole).
-    if (order.status === 'Recalled' && parts !== RECALLED_CARD) {
+    if (shows.status === 'Recalled' && shows.kind !== 'recalled') {
         card.classList.add('recalled-order');
     }
-    if (order.status === 'Void') {
+    if (shows.status === 'Void') {
         card.classList.add('void');
-        content.appendChild(makeElement('div', 'x-overlay'));
     }
-    if (position !== undefined && position === selectedIndex) {
-        card.classList.add(selectionClass(order));
+    if (shows.flags.labels.length > 0) {
+        card.classList.add('flagged');
     }
+    const footer = renderFooter(shows, parts);
+    card.append(renderHeader(shows, parts), renderLines(shows, parts), footer);
+    const refresh = cardTimer(card, order, shows, footer);
+    refresh();
+    if (shows.ticks) {
+        cardRefreshers.push(refresh);
+        card.refresh = refresh;
+    }
+    putRight(card, shows);
+    return card;
+}
 
+// The header: the card key, the order's number (marked where the part goes
+// on from the one before) and, for a ticket that holds a flagged line, its
+// labels, flashing until the cook has had it.
+function renderHeader(shows, parts) {
     const header = makeElement('div', parts.header);
     const left = makeElement('div', 'header-left', 'Tray');
-    const number = makeElement('div', 'header-right', order.orderNum == null ? '' : shownText(order.orderNum));
-    if (key !== null) {
-        left.prepend(makeElement('span', 'card-key', String(key)));
+    const number = makeElement('div', 'header-right', shows.orderNum == null ? '' : shownText(shows.orderNum));
+    if (shows.key !== null) {
+        left.prepend(makeElement('span', 'card-key', String(shows.key)));
     }
-    if (continued) {
+    if (shows.continued) {
         number.append(' ', makeElement('span', 'continued-mark', 'cont.'));
     }
     header.append(left, makeElement('div', 'header-center', 'Pickup'), number);
-    // A ticket that holds a flagged line names its labels in its header, and
-    // flashes them until the cook has had it.
-    const labels = itemFlags(order.items, highlightRules).labels;
-    if (labels.length > 0) {
-        card.classList.add('flagged');
-        const banner = makeElement('div', flagsUnseen(order) ? 'flag-banner unseen' : 'flag-banner', labels.join(' '));
-        header.insertBefore(banner, header.children[1]);
+    if (shows.flags.labels.length > 0) {
+        header.insertBefore(makeElement('div', 'flag-banner', shows.flags.labels.join(' ')), header.children[1]);
     }
+    return header;
+}
 
-    const changes = changeMarks(order);
-    const count = ticketLineCount(all, changes);
-    const [from, to] = shown || [0, Math.min(count, MAX_CARD_LINES)];
+// The item area: the ticket's lines [from, to), and the marker that counts
+// the lines of a part left out by its packing.
+function renderLines(shows, parts) {
+    const content = makeElement('div', parts.content);
+    if (shows.status === 'Void') {
+        content.appendChild(makeElement('div', 'x-overlay'));
+    }
+    const all = itemLines(shows.items);
+    const count = ticketLineCount(all, shows.changes);
+    const from = shows.from;
+    const to = Math.min(shows.to, count);
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
-        renderTicketLine(order, all, changes, i, lines, parts.item);
+        renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item);
     }
-    if (cut !== null) {
+    if (shows.cut !== null) {
         // A ticket's part holds the lines its packing measured to fit: its
         // marker, if it has one, counts the rest, and nothing of it is cut
         // once it is laid out.
-        if (cut > 0) {
-            content.appendChild(makeElement('div', 'more-lines', '+' + cut + ' more'));
+        if (shows.cut > 0) {
+            content.appendChild(makeElement('div', 'more-lines', '+' + shows.cut + ' more'));
         }
     } else if (count - (to - from) > 0) {
         content.dataset.unbuilt = String(count - (to - from));
     }
-    const footer = makeElement('div', parts.footer);
-    footer.append(makeElement('div', 'footer-left', statusLabel(order.status)));
-    // Every part of a late ticket is marked late; the clear look says so in
-    // a word in the middle of the footer that holds its time, which only a
-    // new card puts in or takes out.
-    const sayLate = look === 'clear' && isLateNow(order, lateAfterMs);
-    let seconds = null;
-    if (goesOn) {
-        footer.append(makeElement('div', 'continues-mark', 'continues \u25b8'));
-    } else {
-        if (sayLate) {
-            footer.append(makeElement('div', 'late-word', 'LATE'));
-        }
-        seconds = footer.appendChild(makeElement('div', 'footer-right'));
-    }
+    return content;
+}
 
-    // Shows the order's time and whether it is late now; false when the
-    // time takes another shape, or the late word would come or go, which
-    // only a new drawing of the card shows.
+// The footer: the status and, on the ticket's last part, the timer (with
+// the clear look's late word, which only a new card puts in or takes out);
+// on a part the ticket goes on from, a mark that it does.
+function renderFooter(shows, parts) {
+    const footer = makeElement('div', parts.footer);
+    footer.append(makeElement('div', 'footer-left', statusLabel(shows.status)));
+    if (!shows.last) {
+        footer.append(makeElement('div', 'continues-mark', 'continues \u25b8'));
+        return footer;
+    }
+    if (shows.lateWord) {
+        footer.append(makeElement('div', 'late-word', 'LATE'));
+    }
+    footer.append(makeElement('div', 'footer-right'));
+    return footer;
+}
+
+// The card's refresher: shows the order's time and whether it is late now
+// (every part of a late ticket is marked late); false when the time takes
+// another shape, or the late word would come or go, which only a new
+// drawing of the card shows.
+function cardTimer(card, order, shows, footer) {
+    const seconds = shows.last ? footer.lastElementChild : null;
     let colour = null;
-    const refresh = () => {
-        const elapsed = orderElapsedNow(order);
+    return () => {
         const late = isLateNow(order, lateAfterMs);
-        if ((look === 'clear' && late !== sayLate) || (seconds !== null && !showTickingText(seconds, timerText(elapsed)))) {
+        if ((shows.stationLook === 'clear' && shows.last && late !== shows.lateWord) ||
+            (seconds !== null && !showTickingText(seconds, timerText(orderElapsedNow(order), shows.stationLook)))) {
             return false;
         }
         card.classList.toggle('late', late);
-        if (look === 'classic' && seconds !== null) {
-            const wanted = late ? LATE_FOOTER_COLOUR : order.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+        if (shows.stationLook === 'classic' && seconds !== null) {
+            const wanted = late ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
             if (wanted !== colour) {
                 colour = wanted;
                 footer.style.backgroundColor = colour;
@@ -187,26 +223,18 @@ export function renderOrder(order, {
         }
         return true;
     };
-    refresh();
-    if (ticks) {
-        cardRefreshers.push(refresh);
-        card.refresh = refresh;
-    }
-
-    card.append(header, content, footer);
-    return card;
 }
 
 // An order's time as its card shows it: whole seconds in the classic look,
 // minutes and seconds in the clear one.
-function timerText(elapsed) {
-    return look === 'clear' ? minutesSecondsText(elapsed) : String(Math.floor(elapsed / 1000));
+function timerText(elapsed, stationLook) {
+    return stationLook === 'clear' ? minutesSecondsText(elapsed) : String(Math.floor(elapsed / 1000));
 }
 
 // The class of a selected card: `completed` once its order can be served
 // ("Total" or "Paid"), `selected` for any other status, a void one included.
-export function selectionClass(order) {
-    return order.status === 'Total' || order.status === 'Paid' ? 'completed' : 'selected';
+function selectionClass(status) {
+    return status === 'Total' || status === 'Paid' ? 'completed' : 'selected';
 }
 
 // The lines of a ticket: the order's item lines (`lines`, of itemLines()),
@@ -216,12 +244,13 @@ export function ticketLineCount(lines, changes) {
     return lines.length + (changes === null ? 0 : changes.removed.length);
 }
 
-// Writes line `i` of the ticket (ticketLineCount()) into `target`, as
-// renderItem() does, with its mark and its flags.
-export function renderTicketLine(order, lines, changes, i, target, itemClass) {
+// Writes line `i` of the ticket (ticketLineCount(): `lines`, then the
+// lines its `changes` removed) into `target`, as renderItem() does, with
+// its mark of a change and its labels (`flags`, of itemFlags()); `done`:
+// whether the cook marked it done.
+export function renderTicketLine(lines, changes, flags, i, done, target, itemClass) {
     if (i < lines.length) {
-        renderItem(lines[i], target, itemClass, i, isLineDone(order, lines[i]), changes === null ? null : changes.marks[i],
-            itemFlags(order.items, highlightRules).lines[i]);
+        renderItem(lines[i], target, itemClass, i, done, changes === null ? null : changes.marks[i], flags.lines[i]);
     } else {
         renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed');
     }

@@ -32,6 +32,14 @@ export let flowColumnCount = 0;
 export let followsSelection = false;
 export let allDayBesideBoard = false;
 
+// The flashes the drawing shows, by kind: 'refusal', on the card of an
+// order that Serve refused (every part of its ticket, the full view's), and
+// 'recall', on the recalled card's header when a key would move the
+// selection that the recall holds. Each shows from the event that starts it
+// until its time is over or until the redraw after the one that drew it,
+// as a flash on screen ends when the board is drawn again.
+const flashes = { refusal: null, recall: null };   // { subject, drawn }
+
 // Served records kept: enough for Recall and for telling a late "Paid" of a
 // served order from a new order over a whole day of service, without the
 // history growing for as long as the link stays up.
@@ -229,5 +237,49 @@ export function followFullView() {
         fullView = null;
     } else {
         selectedIndex = index;
+    }
+}
+
+// Starts a flash of `kind` on `subject`; returns it, for endFlash() once
+// its time is over. Null where one already shows on that subject: it goes on
+// to its own end, drawn again by the coming redraw.
+export function startFlash(kind, subject) {
+    const running = flashes[kind];
+    if (running !== null && running.subject === subject) {
+        running.drawn = false;
+        return null;
+    }
+    flashes[kind] = { subject, drawn: false };
+    return flashes[kind];
+}
+
+// Ends `flash` of `kind`; whether it still showed.
+export function endFlash(kind, flash) {
+    if (flashes[kind] !== flash) {
+        return false;
+    }
+    flashes[kind] = null;
+    return true;
+}
+
+export function flashOn(kind, subject) {
+    return flashes[kind] !== null && flashes[kind].subject === subject;
+}
+
+// The redraw's two steps: before it draws, the flashes that an earlier
+// redraw drew end; once it has drawn, those it drew are drawn.
+export function endDrawnFlashes() {
+    for (const kind of Object.keys(flashes)) {
+        if (flashes[kind] !== null && flashes[kind].drawn) {
+            flashes[kind] = null;
+        }
+    }
+}
+
+export function flashesDrawn() {
+    for (const flash of Object.values(flashes)) {
+        if (flash !== null) {
+            flash.drawn = true;
+        }
     }
 }

@@ -6,8 +6,9 @@
 
 import { orders } from './display-state.js';
 import { renderOrder, ticketLineCount } from './cards.js';
+import { cardShows } from './card-shows.js';
 import { changeMarks } from './changed-lines.js';
-import { cardLook, cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
+import { cardsOnScreen, drawCard, placeChildren } from './kept-cards.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
@@ -44,8 +45,8 @@ let columnGeometry = { key: '', width: 0, height: 0, last: null };
 // for measuring only: never shown, its seconds never refreshed. Its header
 // has a card key, which makes a header a little taller than one without:
 // a ticket without a key is measured a few pixels tall, never short.
-function measuringCard(order, lines, count, cut = null) {
-    return renderOrder(order, { lines, shown: [0, count], cut, key: 0, ticks: false });
+function measuringCard(order, count, cut = null) {
+    return renderOrder(order, cardShows(order, { to: count, cut, key: 0, ticks: false }));
 }
 
 // The heights of each line of `content` (a line with its modifiers), from
@@ -59,7 +60,7 @@ function lineHeights(content) {
 }
 
 function measureFrame(host, sizing) {
-    const card = host.appendChild(measuringCard({ items: {} }, [], 0, 1));
+    const card = host.appendChild(measuringCard({ items: {} }, 0, 1));
     const marker = card.getElementsByClassName('more-lines')[0];
     const footer = card.children[2].getBoundingClientRect().height;
     const markerHeight = marker.getBoundingClientRect().height;
@@ -78,7 +79,7 @@ function measureTickets(host, first, sizing) {
         const lines = itemLines(order.items);
         const changes = changeMarks(order);
         const count = Math.min(ticketLineCount(lines, changes), MAX_MEASURED_LINES);
-        batch.push({ order, changes, card: host.appendChild(measuringCard(order, lines, count)) });
+        batch.push({ order, changes, card: host.appendChild(measuringCard(order, count)) });
     }
     for (const { order, changes, card } of batch) {
         measuredLines.set(order.items, { sizing, changes, lines: lineHeights(card.children[1]) });
@@ -180,13 +181,9 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     for (const part of packed.parts) {
         const position = start + part.ticket;
         const order = orders[position];
-        const look = cardLook(order, {
+        wanted[part.column].push(drawCard(shown, order, cardShows(order, {
             position, from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
             key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
-        });
-        wanted[part.column].push(drawCard(shown, order, position, look, () => renderOrder(order, {
-            position, shown: [part.from, part.to], cut: part.cut, goesOn: !part.last,
-            continued: part.continued, key: look.key, tall: part.tall === false ? null : part.tall,
         })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));

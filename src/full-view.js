@@ -3,10 +3,11 @@
 // that is too little. Keeps where each page starts for the order on view.
 
 import { fullView, orders, selectedIndex } from './display-state.js';
-import { FULL_CARD, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { CARD_PARTS, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
+import { cardShows } from './card-shows.js';
+import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
-import { changeMarks } from './changed-lines.js';
 import { drawnForKey } from './layout-facts.js';
 
 // Draws the full view, or hides it; returns its card and how many pages
@@ -20,20 +21,23 @@ export function renderFullView() {
     }
     const order = orders[selectedIndex];
     const lines = itemLines(order.items);
-    const card = renderOrder(order, { position: selectedIndex, parts: FULL_CARD, shown: [0, 0], lines });
+    const shows = cardShows(order, { kind: 'full', position: selectedIndex, to: 0 });
+    const card = renderOrder(order, shows);
     const footer = card.lastElementChild;
     const pageLabel = footer.insertBefore(makeElement('div', 'full-order-page'), footer.lastElementChild);
     box.appendChild(card);
 
-    const column = card.querySelector('.' + FULL_CARD.lines);
-    const changes = changeMarks(order);
-    const starts = fullViewPages(order, lines, changes, column);
+    const { changes } = shows;
+    const writeLine = (i, target) => renderTicketLine(lines, changes, shows.flags, i,
+        i < lines.length && isLineDone(order, lines[i]), target, CARD_PARTS.full.item);
+    const column = card.querySelector('.' + CARD_PARTS.full.lines);
+    const starts = fullViewPages(order, ticketLineCount(lines, changes), changes, column, writeLine);
     const pages = starts.length;
     // A page that no longer exists (the order grew shorter) shows as the last.
     const page = Math.min(fullView.page, pages - 1);
     const end = page + 1 < pages ? starts[page + 1] : ticketLineCount(lines, changes);
     for (let i = starts[page]; i < end; i++) {
-        renderTicketLine(order, lines, changes, i, column, FULL_CARD.item);
+        writeLine(i, column);
     }
     pageLabel.textContent = pages > 1 ? 'page ' + (page + 1) + ' of ' + pages : '';
     return { card, pages };
@@ -51,7 +55,7 @@ export function renderFullView() {
 // short, so that a page never holds more than its columns show.
 let fullViewLayout = { items: null, changes: null, size: '', starts: [0] };
 
-function fullViewPages(order, lines, changes, column) {
+function fullViewPages(order, count, changes, column, writeLine) {
     const size = drawnForKey(column.clientWidth, column.clientHeight);
     if (fullViewLayout.items === order.items && fullViewLayout.changes === changes && fullViewLayout.size === size) {
         return fullViewLayout.starts;
@@ -62,8 +66,8 @@ function fullViewPages(order, lines, changes, column) {
     const columnHeight = column.clientHeight - 1;
     const measure = makeElement('div', 'full-order-measure');
     measure.style.width = (column.clientWidth + gap) / perPage - gap + 'px';
-    for (let i = 0; i < ticketLineCount(lines, changes); i++) {
-        renderTicketLine(order, lines, changes, i, measure, FULL_CARD.item);
+    for (let i = 0; i < count; i++) {
+        writeLine(i, measure);
     }
     column.appendChild(measure);
     const heights = [...measure.children].map(item => item.getBoundingClientRect().height);

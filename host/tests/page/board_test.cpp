@@ -1,5 +1,9 @@
 // The board in the real page: cards, their classes and colours, the item
 // grouping, the card timers, and records that do not have the usual form.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "page_fixture.h"
 #include "screen.h"
 
@@ -305,6 +309,91 @@ TEST_F(Board, ARedrawKeepsTheCardsThatShowTheSameAndLooksAsADrawingAnew) {
   run("ordersContainer.replaceChildren(); render(); await frame();");
   Screenshot fresh = adopt_screenshot(onScreen());
   EXPECT_EQ(differing_pixels(kept.get(), fresh.get()), 0);
+}
+
+TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt) {
+  // A card of two lines, one of them flagged, drawn from its description;
+  // then each field alone takes another value. The card a redraw gives
+  // (kept and put right, or built anew) must be the one a fresh drawing of
+  // the new description gives, and kept exactly where the field changes no
+  // size.
+  run(R"js(
+    const { cardShows } = await import('/card-shows.js');
+    const { itemFlags } = await import('/highlight.js');
+    const { lineChanges } = await import('/changed-lines.js');
+    const { itemLines } = await import('/items.js');
+    orders = [record({num: 7, items: {Burger: [{modifiers: ['no onion']}], Fries: [{}, {}]}, running: true})];
+    selectedIndex = 0;
+    const order = orders[0];
+    window.__card = {
+      order,
+      base: {...cardShows(order, {position: 0, layout: 'one'}),
+             flags: itemFlags(order.items, [{label: 'ALLERGY', words: ['onion']}]), unseen: true},
+      changes: lineChanges(itemLines({Tea: [{}]}), itemLines(order.items)),
+      noFlags: itemFlags(order.items, []),
+      // A card as a tree of what it shows: tags, classes, styles, data,
+      // texts, and where a tap finds its order.
+      describe: node => JSON.stringify((function tree(n) {
+        return n.nodeType === Node.TEXT_NODE ? n.data
+          : [n.tagName, [...n.classList].sort().join(' '), n.style.cssText, {...n.dataset}, n.position ?? null,
+             [...n.childNodes].map(tree)];
+      })(node)),
+    };)js");
+  struct Case {
+    const char* field;
+    const char* value;  // JavaScript expression
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"kind", "'recalled'", false},
+      {"position", "1", true},
+      {"from", "1", false},
+      {"to", "1", false},
+      {"cut", "3", false},
+      {"last", "false", false},
+      {"continued", "true", false},
+      {"tall", "120", false},
+      {"key", "2", false},
+      {"holds", "true", true},
+      {"layout", "'two'", false},
+      {"ticks", "false", false},
+      {"items", "{Soup: [{}]}", false},
+      {"status", "'Total'", false},
+      {"orderNum", "8", false},
+      {"changes", "__card.changes", false},
+      {"done", "'10'", false},
+      {"flags", "__card.noFlags", false},
+      {"unseen", "false", true},
+      {"selected", "false", true},
+      {"refused", "true", true},
+      {"held", "true", true},
+      {"stationLook", "'clear'", false},
+      {"lateWord", "true", false},
+  };
+  std::vector<std::string> fields;
+  for (const Case& c : cases) fields.emplace_back(c.field);
+  std::sort(fields.begin(), fields.end());
+  EXPECT_EQ(run("return Object.keys(__card.base).sort()"), json(fields))
+      << "every field of the description has its case";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const json seen = run(std::string(R"js(
+      const { renderOrder } = await import('/cards.js');
+      const { drawCard } = await import('/kept-cards.js');
+      const { order, base, describe } = __card;
+      const before = renderOrder(order, base);
+      const shows = {...base, )js") +
+                          c.field + ": " + c.value + R"js(};
+      const drawn = drawCard(new Map([[order, [before]]]), order, shows);
+      return [drawn === before, describe(drawn) === describe(renderOrder(order, shows))];)js");
+    EXPECT_EQ(seen, json({c.in_place, true}));
+  }
+  // Of the order itself, a card reads its time alone.
+  EXPECT_EQ(run(R"js(const { renderOrder } = await import('/cards.js');
+    const read = new Set();
+    renderOrder(new Proxy(__card.order, {get: (o, name) => { read.add(name); return o[name]; }}), __card.base);
+    return [...read].sort();)js"),
+            json({"elapsed", "runningSince"}));
 }
 
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {

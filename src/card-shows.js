@@ -1,0 +1,65 @@
+// What a card shows: its description, all that tells one drawing of it from
+// another. A card is built from its description and its order's time alone
+// (renderOrder() in cards.js), and a redraw keeps a card on screen whose
+// description is the same (kept-cards.js), so that a field a card shows is
+// always one the redraw compares. No DOM.
+
+import { flashOn, selectedIndex } from './display-state.js';
+import { isLineDone } from './done-lines.js';
+import { itemLines } from './items.js';
+import { isLateNow } from './records.js';
+import { highlightRules, lateAfterMs, look } from './station-config.js';
+import { changeMarks } from './changed-lines.js';
+import { itemFlags } from './highlight.js';
+import { flagsUnseen } from './flags-seen.js';
+
+// A card shows at most this many lines, far more than its share of the
+// board holds: an order of thousands of lines costs a redraw no more than
+// one of thirty, and its marker counts the rest.
+export const MAX_CARD_LINES = 60;
+
+// The description of the card of `order`. What the drawing says of it:
+// - kind: 'board', 'recalled' (the recalled card, never selected) or 'full'
+//   (the full view, whose lines full-view.js writes);
+// - position: its place in `orders` (none for the recalled card);
+// - from, to: the lines of its ticket (ticketLineCount()) it holds, at most
+//   up to the last;
+// - cut: how many lines its "+N more" counts, for a part of a flow ticket
+//   that holds what its packing measured to fit; null where the card finds
+//   out on screen what it cannot hold;
+// - last: its ticket's last part, with the timer; else its footer says that
+//   the ticket goes on;
+// - continued: a part that goes on from the one before;
+// - tall: false, or the height of a part that holds one line taller than
+//   its column, cut within the line once laid out;
+// - key: the card key that selects it, shown in its header, or null;
+// - holds: whether it holds the item marked on the all-day counts;
+// - layout: the board's size and shape it is drawn for;
+// - ticks: false for a card built only to be measured, whose seconds are
+//   written once and never refreshed.
+// And what the description reads of the order and of the display now: its
+// items, status and number, the marks of its changed lines, which of its
+// lines are done, the labels of its flagged lines and whether they are
+// unseen, whether it is selected, flashes a refusal or (the recalled card)
+// a key held by the recall, the station's look and whether that look's late
+// word shows.
+export function cardShows(order, {
+    kind = 'board', position, from = 0, to = MAX_CARD_LINES, cut = null, last = true, continued = false,
+    tall = false, key = null, holds = false, layout = '', ticks = true,
+}) {
+    const lines = itemLines(order.items);
+    let done = '';
+    for (let i = from; i < Math.min(to, lines.length); i++) {
+        done += isLineDone(order, lines[i]) ? '1' : '0';
+    }
+    return {
+        kind, position, from, to, cut, last, continued, tall, key, holds, layout, ticks,
+        items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order), done,
+        flags: itemFlags(order.items, highlightRules), unseen: flagsUnseen(order),
+        selected: kind !== 'recalled' && position === selectedIndex,
+        refused: kind !== 'recalled' && flashOn('refusal', order),
+        held: kind === 'recalled' && flashOn('recall', order),
+        stationLook: look,
+        lateWord: look === 'clear' && last && isLateNow(order, lateAfterMs),
+    };
+}
