@@ -227,18 +227,28 @@ void rush_board(const std::string& layout, const std::string& more = "",
   std::printf("%sredraw_ms %.2f\n", name.c_str(), costs["redraw"].get<double>());
   // Each key in a task of its own, as a cook's key comes: a key sent from
   // inside the frame callback of the one before could not be painted
-  // before the frame after next, whatever the page did.
-  const std::vector<double> keys = eval(R"(const times = [];
-      for (let i = 0; i < 60; i++) {
+  // before the frame after next, whatever the page did. The keys that turn
+  // the board to its next page (a layout of new cards) are counted apart.
+  const json keys = eval(R"(const facts = await import('/layout-facts.js');
+      const moved = [], turned = [];
+      for (let i = 0; i < 120; i++) {
         await new Promise(r => setTimeout(r, 30));
+        const start = facts.boardStart;
         const t = performance.now();
         document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));
-        times.push(await new Promise(r => requestAnimationFrame(() => r(performance.now() - t))));
+        const took = await new Promise(r => requestAnimationFrame(() => r(performance.now() - t)));
+        (facts.boardStart === start ? moved : turned).push(took);
       }
-      return times;)")
-                                       .get<std::vector<double>>();
-  std::printf("%skey_to_frame_median_ms %.2f\n", name.c_str(), percentile(keys, 0.5));
-  std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(keys, 0.99));
+      return {moved, turned};)");
+  const auto moved = keys["moved"].get<std::vector<double>>();
+  const auto turned = keys["turned"].get<std::vector<double>>();
+  std::printf("%skey_to_frame_median_ms %.2f\n", name.c_str(), percentile(moved, 0.5));
+  std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(moved, 0.99));
+  std::printf("%spage_turns %zu\n", name.c_str(), turned.size());
+  if (!turned.empty()) {
+    std::printf("%spage_turn_to_frame_median_ms %.2f\n", name.c_str(), percentile(turned, 0.5));
+    std::printf("%spage_turn_to_frame_max_ms %.2f\n", name.c_str(), percentile(turned, 1.0));
+  }
 }
 
 // One order of 10,000 lines beside three small ones on the fixed window's
@@ -329,27 +339,33 @@ int main(int argc, char** argv) {
   }
   pump_until([] { return false; }, 500);
 
-  keep_call();
-  huge_order();
-  latency(10);
-  latency(1000);
-  use_layout("flow");
-  latency(10, "flow_");
-  latency(1000, "flow_");
-  use_layout("grid");
-  burst();
-  all_day();
+  // `page_bench rush` measures the rush boards alone.
+  const bool all = argc < 2 || std::string(argv[1]) != "rush";
+  if (all) {
+    keep_call();
+    huge_order();
+    latency(10);
+    latency(1000);
+    use_layout("flow");
+    latency(10, "flow_");
+    latency(1000, "flow_");
+    use_layout("grid");
+    burst();
+    all_day();
+  }
   // The same updates on a station that fills a 1920x1080 screen: six cards,
   // each drawn at 1.4 times the size, or four columns of tickets.
   if (!page.fill(1920, 1080, std::nullopt, 20000)) {
     std::fprintf(stderr, "the page never took the filled screen's size\n");
     return 1;
   }
-  latency(10, "filled_1920x1080_");
-  latency(1000, "filled_1920x1080_");
-  use_layout("flow");
-  latency(10, "filled_1920x1080_flow_");
-  latency(1000, "filled_1920x1080_flow_");
+  if (all) {
+    latency(10, "filled_1920x1080_");
+    latency(1000, "filled_1920x1080_");
+    use_layout("flow");
+    latency(10, "filled_1920x1080_flow_");
+    latency(1000, "filled_1920x1080_flow_");
+  }
   rush_board("grid");
   rush_board("flow");
   rush_board("grid", kFiftyRules, "rules_");

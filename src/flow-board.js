@@ -72,9 +72,9 @@ function measureFrame(host, sizing) {
 // Measures ticket `first` of `orders`, which has no heights at `sizing`,
 // and the tickets after it that have none either, a batch of them in one
 // layout.
-function measureTickets(host, first, sizing) {
+function measureTickets(host, first, sizing, most = MEASURE_BATCH) {
     const batch = [];
-    for (let i = first; i < orders.length && batch.length < MEASURE_BATCH && ticketSizes(orders[i], sizing) === null; i++) {
+    for (let i = first; i < orders.length && batch.length < most && ticketSizes(orders[i], sizing) === null; i++) {
         const order = orders[i];
         const lines = itemLines(order.items);
         const changes = changeMarks(order);
@@ -133,13 +133,12 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
             last: { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: box.width } };
     }
     const { width, height, last: lastColumn } = columnGeometry;
-    // Out of the board: a box added to it would have the engine lay out
-    // every column again.
-    const measure = document.body.appendChild(makeElement('div', 'flow-measure'));
-    measure.style.width = width + 'px';
+    // Made when something is to be measured: most redraws measure nothing.
+    let box = null;
+    const measure = () => box || (box = measuringBox(width));
     const sizing = sizingNow(width);
     if (frame.sizing !== sizing) {
-        measureFrame(measure, sizing);
+        measureFrame(measure(), sizing);
     }
     // The room kept at the foot, whether orders wait or not, asked once each
     // (asking places the recalled card there and reads its size): the last
@@ -174,7 +173,10 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     if (placedFor !== page.pending) {
         footRoom(lastColumn, page.pending);
     }
-    measure.remove();
+    if (box !== null) {
+        box.remove();
+    }
+    measureAheadOf(start + packed.started, width, sizing);
 
     const shown = cardsOnScreen(columnBoxes);
     const wanted = columnBoxes.map(() => []);
@@ -190,8 +192,58 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     return { start, started: packed.started };
 }
 
+// Where tickets are measured, `width` wide: out of the board, since a box
+// added to it would have the engine lay out every column again.
+function measuringBox(width) {
+    const measure = document.body.appendChild(makeElement('div', 'flow-measure'));
+    measure.style.width = width + 'px';
+    return measure;
+}
+
+// Tickets measured ahead of a key that turns the page, from the first one
+// beyond the board: as many as the next pages of a busy board hold.
+const MEASURED_AHEAD = 24;
+// A batch measured ahead is laid out in one task: a key that comes while
+// it is laid out waits for it, so it is small.
+const AHEAD_BATCH = 4;
+let ahead = null;          // { first, width, sizing }: what the last redraw asked for
+let aheadTask = null;      // the timer of the next batch
+let aheadFrame = false;    // a frame callback waits to start the batches
+
+// Once the redraw's frame is painted, the tickets after the board's (from
+// `first`) that have no heights at `sizing` are measured, a few in each
+// task, so that the key that turns to them lays out only the cards it
+// shows. A later redraw's ask replaces what is left of an earlier one.
+function measureAheadOf(first, width, sizing) {
+    ahead = { first, width, sizing };
+    if (aheadTask === null && !aheadFrame) {
+        aheadFrame = true;
+        requestAnimationFrame(() => {
+            aheadFrame = false;
+            aheadTask = setTimeout(measureAhead, 0);
+        });
+    }
+}
+
+function measureAhead() {
+    aheadTask = null;
+    const { first, width, sizing } = ahead;
+    const end = Math.min(orders.length, first + MEASURED_AHEAD);
+    let next = first;
+    while (next < end && ticketSizes(orders[next], sizing) !== null) {
+        next++;
+    }
+    if (next >= end || sizing !== sizingNow(width)) {
+        return;
+    }
+    const measure = measuringBox(width);
+    measureTickets(measure, next, sizing, AHEAD_BATCH);
+    measure.remove();
+    aheadTask = setTimeout(measureAhead, 0);
+}
+
 // The packing of the orders now from the one at `start`, measuring the
-// tickets it asks for that have no heights yet.
+// tickets it asks for that have no heights yet in `measure()`'s box.
 function pack(measure, sizing, height, columns, footRoom, start) {
     const rooms = Array.from({ length: columns }, (_, i) => (i === columns - 1 ? height - footRoom : height));
     for (;;) {
@@ -209,6 +261,6 @@ function pack(measure, sizing, height, columns, footRoom, start) {
         if (missing < 0) {
             return packed;
         }
-        measureTickets(measure, missing, sizing);
+        measureTickets(measure(), missing, sizing);
     }
 }

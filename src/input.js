@@ -10,6 +10,7 @@ import {
     selectNextOrder, selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine, toggleRecall,
     toggleRecentServed,
 } from './actions.js';
+import { wakeSounds } from './sounds.js';
 
 // What each action of the station's key map runs. A bump bar or keypad
 // types ordinary keys; a numeric keypad gives the same `key` values as the
@@ -38,6 +39,11 @@ export function listenToOperator() {
     document.getElementById('recentServed').addEventListener('click', tapRecentServed);
     document.getElementById('recentBtn').addEventListener('click', toggleRecentServed);
     document.addEventListener('keydown', handleKey);
+    // Before the tap's or the key's own action: a refusal it brings finds
+    // the sounds awake.
+    const wake = () => wakeSounds(Date.now());
+    document.addEventListener('pointerdown', wake, { capture: true, passive: true });
+    document.addEventListener('keydown', wake, { capture: true, passive: true });
 }
 
 // The item line a tap fell on, by its place in the order's lines: on the

@@ -9,17 +9,21 @@
 
 import { DEFAULT_VOLUME, volume } from './station-config.js';
 
-// The context runs from the page's start, and after each sound, for a
-// minute: a sound in a busy kitchen comes at once (about 0.11 s from a key
-// to the speaker, measured), where one after a context at rest takes 0.06 s
-// more. An idle page keeps no audio running: running, it costs the web
-// process about 2.5 % of a core.
-const IDLE_AFTER_MS = 60000;
+// The context runs while a sound plays, and for a short while after the
+// page's start, the last sound and the cook's last key or tap, then rests:
+// running, it costs the web process about 1.5 % of a core, three times what
+// the rest of an idle page costs, and a station in service chimes every
+// few minutes. A sound from a context at rest comes about 0.06 s later
+// (0.17 s from a key to the speaker, where a running one takes 0.11 s), so
+// a key or a tap wakes it ahead of the refusal that the next press may
+// bring, and the refusal at a first press just after a chime finds it
+// running.
+const AWAKE_AFTER_MS = 10000;
 
 let context = null;
 const buffers = new Map();   // file -> Promise of its AudioBuffer
 let playing = 0;
-let lastSoundAt = 0;         // Date.now() when the last sound ended, or the page started
+let lastAwakeAt = 0;         // Date.now() when the last sound ended, or the page started, or a key or tap came
 
 export function startSounds() {
     context = new AudioContext();
@@ -30,14 +34,24 @@ export function startSounds() {
         decoded.catch(() => {});
         buffers.set(file, decoded);
     }
-    lastSoundAt = Date.now();
+    lastAwakeAt = Date.now();
 }
 
-// The clock's tick lets the context rest once no sound has played for
-// IDLE_AFTER_MS: no timer of its own.
+// The clock's tick lets the context rest once no sound has played, and no
+// key or tap has come, for AWAKE_AFTER_MS: no timer of its own.
 export function restSoundsIfIdle(now) {
-    if (context !== null && context.state === 'running' && playing === 0 && now - lastSoundAt >= IDLE_AFTER_MS) {
+    if (context !== null && context.state === 'running' && playing === 0 && now - lastAwakeAt >= AWAKE_AFTER_MS) {
         context.suspend().catch(() => {});
+    }
+}
+
+// A key or a tap starts: the context runs, ready for a sound.
+export function wakeSounds(now) {
+    if (context !== null) {
+        lastAwakeAt = now;
+        if (context.state !== 'running') {
+            context.resume().catch(() => {});
+        }
     }
 }
 
@@ -48,19 +62,23 @@ function play(file, level) {
         return;
     }
     context.resume().catch(() => {});
+    // Playing from the moment it is asked for: the tick that asks for the
+    // late sound lets the context rest right after, before the buffer is
+    // at hand.
+    playing += 1;
+    const ended = () => {
+        playing -= 1;
+        lastAwakeAt = Date.now();
+    };
     buffer.then(decoded => {
         const source = context.createBufferSource();
         const gain = context.createGain();
         source.buffer = decoded;
         gain.gain.value = level;
         source.connect(gain).connect(context.destination);
-        playing += 1;
-        source.onended = () => {
-            playing -= 1;
-            lastSoundAt = Date.now();
-        };
+        source.onended = ended;
         source.start();
-    }).catch(() => {});
+    }).catch(ended);
 }
 
 // The chime and the late sound at the station's volume.

@@ -102,19 +102,29 @@ TEST_F(AlertSounds, AnOrderTurningLateSoundsOnceAndABacklogAtMostOnceInFifteenSe
   EXPECT_EQ(files().size(), 2u);
 }
 
-// Sounds play through one context, which runs from the start and rests
-// after a minute without a sound; a sound wakes it.
-TEST_F(AlertSounds, TheAudioRestsAfterAQuietMinuteAndASoundWakesIt) {
+// Sounds play through one context, which runs from the start, and after a
+// sound, a key or a tap, for ten seconds, then rests; each of them wakes it.
+TEST_F(AlertSounds, TheAudioRestsAfterTenQuietSecondsAndASoundAKeyOrATapWakesIt) {
   startLinked(kLocalNoon, R"("Chime": "every")");
   const std::string state = "return __observed.audioContexts.map(c => c.state)";
-  ASSERT_TRUE(waitForPage("__observed.audioContexts[0].state === 'running'"));
-  tick(59000);
-  EXPECT_EQ(eval(state), json({"running"}));
-  tick(2000);
-  EXPECT_TRUE(waitForPage("__observed.audioContexts[0].state === 'suspended'")) << eval(state);
+  const auto runsTenSecondsThenRests = [&](const std::string& after) {
+    SCOPED_TRACE(after);
+    ASSERT_TRUE(waitForPage("__observed.audioContexts[0].state === 'running'")) << eval(state);
+    tick(9000);
+    EXPECT_EQ(eval(state), json({"running"}));
+    tick(2000);
+    EXPECT_TRUE(waitForPage("__observed.audioContexts[0].state === 'suspended'")) << eval(state);
+  };
+  runsTenSecondsThenRests("the start");
+  eval("press('ArrowRight')");
+  runsTenSecondsThenRests("a key");
+  eval("document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}))");
+  runsTenSecondsThenRests("a tap");
   serverSends(newOrder(1));
   EXPECT_EQ(files(), json({"/firstitem.mp3"}));
-  EXPECT_TRUE(waitForPage("__observed.audioContexts[0].state === 'running'")) << eval(state);
+  ASSERT_TRUE(waitForPage("__observed.sounds[0].state === 'ended'"))
+      << eval("return __observed.sounds");
+  runsTenSecondsThenRests("the chime's end");
   EXPECT_EQ(eval(state).size(), 1u) << "one context for every sound";
 }
 

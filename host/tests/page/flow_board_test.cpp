@@ -315,6 +315,36 @@ TEST_F(FlowBoard, KeepsTheTicketsThatShowAsTheyWereAndRedrawsWhatChanged) {
   expectSound("after a change");
 }
 
+TEST_F(FlowBoard, TheTicketsOfTheNextPagesAreMeasuredAheadSoThatTurningToThemMeasuresNone) {
+  // How many tickets the keys' redraws measure, as they turn the board to
+  // its next page and to the one after it.
+  const std::string turnTwice = R"js(
+    const measured = [];
+    const watch = new MutationObserver(list => list.forEach(change => {
+      if (change.target.classList.contains('flow-measure')) measured.push(...change.addedNodes);
+    }));
+    watch.observe(document.body, {childList: true, subtree: true});
+    const first = () => parts()[0].position;
+    for (const page of [1, 2]) {
+      const before = first();
+      while (first() === before) { press('ArrowRight'); }
+    }
+    await frame();
+    watch.disconnect();
+    return [first() > 0, measured.length];)js";
+  // Tickets never measured: the turns measure them.
+  run("tickets(40); orders.forEach(o => { o.items = structuredClone(o.items); }); "
+      "selectedIndex = 0; render(); await frame();");
+  const json unmeasured = run(turnTwice);
+  EXPECT_EQ(unmeasured[0], true);
+  EXPECT_GT(unmeasured[1], 0);
+  // Once the first page's frame is painted, the next pages' tickets are
+  // measured while the page is idle: the same turns measure none.
+  run("tickets(40); selectedIndex = 0; render(); await frame();");
+  tick(100);
+  EXPECT_EQ(run(turnTwice), json({true, 0}));
+}
+
 class PinnedFlowBoard : public FlowBoard {
  protected:
   void SetUp() override {

@@ -113,6 +113,7 @@
             }
         };
         this.context.addEventListener('statechange', running);
+        this.addEventListener('ended', () => { sound.state = 'ended'; });
         running();
         return start.call(this, when, offset, ...rest);
     };
