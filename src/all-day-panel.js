@@ -7,7 +7,7 @@ import { allDayOpen, heldItem, orders } from './display-state.js';
 import { holdsItem, openCounts, sameCounts } from './all-day.js';
 import { isLineDone } from './done-lines.js';
 import { coalesced } from './coalesced.js';
-import { makeElement } from './elements.js';
+import { makeElement, showAttribute } from './elements.js';
 import { shownText } from './items.js';
 import { CARD_KEYS, highlightRules } from './station-config.js';
 import { labelOf } from './highlight.js';
@@ -55,7 +55,7 @@ export function renderAllDay(pinned, bottom = null) {
     const control = document.getElementById('allDayBtn');
     control.style.display = pinned ? 'none' : '';
     control.classList.toggle('open', allDayOpen);
-    control.setAttribute('aria-pressed', String(allDayOpen));
+    showAttribute(control, 'aria-pressed', String(allDayOpen));
     const shown = pinned || allDayOpen;
     // A redraw in a flood of updates touches no part of a panel that stays hidden.
     if (!shown && !panelShown) {

@@ -25,6 +25,7 @@ import { flowColumns } from './flow-pack.js';
 import { renderFlowBoard } from './flow-board.js';
 import { styleSizes } from './style-sizes.js';
 import { updateSpeedStrip } from './footer.js';
+import { showText } from './elements.js';
 import { boardStart, drawnForKey, recordLayoutFacts, shownTickets } from './layout-facts.js';
 
 // The recalled card's margin in the strip of the pinned counts.
@@ -144,13 +145,13 @@ function drawBoard() {
     const pendingBox = document.getElementById('pendingBox');
     if (waiting > 0) {
         pendingBox.style.display = 'block';
-        document.getElementById('pendingCount').textContent = String(waiting);
+        showText(document.getElementById('pendingCount'), String(waiting));
     } else {
         pendingBox.style.display = 'none';
     }
     // Which of the orders the board shows, where it follows the selection.
-    document.getElementById('boardPage').textContent = followsSelection && waiting > 0 && shown.count > 0
-        ? shown.start + 1 + '\u2013' + (shown.start + shown.count) + ' of ' + orders.length : '';
+    showText(document.getElementById('boardPage'), followsSelection && waiting > 0 && shown.count > 0
+        ? shown.start + 1 + '\u2013' + (shown.start + shown.count) + ' of ' + orders.length : '');
     // Last, once everything is written: what only the laid-out cards tell.
     // (A flow ticket's parts hold what their packing measured to fit; only
     // a line taller than its column is cut once laid out.)

@@ -8,15 +8,16 @@ import { openLinkNow } from './link.js';
 import { orders } from './display-state.js';
 import { lateAfterMs, look } from './station-config.js';
 import { paceFigures, paceTexts } from './pace.js';
+import { showText } from './elements.js';
 
 // Runs every second, but writes only what has changed: a text written again,
 // even the same, is laid out and painted again.
 export function updateFooter() {
     const light = document.getElementById('statusLight');
     const open = openLinkNow() !== null;
-    setTextIfChanged(light, open ? 'ON' : 'PRODUCTION IS OFFLINE');
+    showText(light, open ? 'ON' : 'PRODUCTION IS OFFLINE');
     light.classList.toggle('on', open);
-    setTextIfChanged(document.getElementById('avgTimes'), averagesText());
+    showText(document.getElementById('avgTimes'), averagesText());
     updateSpeedStrip();
 }
 
@@ -27,11 +28,5 @@ export function updateSpeedStrip() {
         return;
     }
     const parts = document.getElementById('speedStrip').children;
-    paceTexts(paceFigures(orders, lateAfterMs)).forEach((text, i) => setTextIfChanged(parts[i], text));
-}
-
-function setTextIfChanged(element, text) {
-    if (element.textContent !== text) {
-        element.textContent = text;
-    }
+    paceTexts(paceFigures(orders, lateAfterMs)).forEach((text, i) => showText(parts[i], text));
 }

@@ -4,7 +4,7 @@
 // recalls them. Rebuilt whole by the board's redraw while it shows.
 
 import { recentOpen, recentServed } from './display-state.js';
-import { makeElement } from './elements.js';
+import { makeElement, showAttribute } from './elements.js';
 import { shownText } from './items.js';
 import { orderElapsedNow } from './records.js';
 import { CARD_KEYS } from './station-config.js';
@@ -15,7 +15,7 @@ let listShown = false;
 export function renderRecentServed() {
     const control = document.getElementById('recentBtn');
     control.classList.toggle('open', recentOpen);
-    control.setAttribute('aria-pressed', String(recentOpen));
+    showAttribute(control, 'aria-pressed', String(recentOpen));
     // A redraw in a flood of updates touches nothing of a list that stays hidden.
     if (!recentOpen && !listShown) {
         return;
