@@ -14,8 +14,8 @@
 // Prints NAME_key_to_pixels_{median,p99}_ms and, where presses turned the
 // page, NAME_page_turns and NAME_page_turn_to_pixels_{median,max}_ms.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -157,9 +157,10 @@ int main(int argc, char** argv) {
   std::printf("%s_key_to_pixels_median_ms %.2f\n%s_key_to_pixels_p99_ms %.2f\n", n,
               percentile(moved, 0.5), n, percentile(moved, 0.99));
   if (!turned.empty())
-    std::printf("%s_page_turns %zu\n%s_page_turn_to_pixels_median_ms %.2f\n"
-                "%s_page_turn_to_pixels_max_ms %.2f\n",
-                n, turned.size(), n, percentile(turned, 0.5), n, percentile(turned, 1.0));
+    std::printf(
+        "%s_page_turns %zu\n%s_page_turn_to_pixels_median_ms %.2f\n"
+        "%s_page_turn_to_pixels_max_ms %.2f\n",
+        n, turned.size(), n, percentile(turned, 0.5), n, percentile(turned, 1.0));
   if (undrawn > 0) std::printf("%s_presses_undrawn %d\n", n, undrawn);
   XCloseDisplay(display);
   return 0;

@@ -69,10 +69,9 @@ export const PUT_RIGHT_IN_PLACE = {
         card.position = shows.position;
     },
     selected: (card, shows) => {
-        card.classList.remove('selected', 'completed');
-        if (shows.selected) {
-            card.classList.add(selectionClass(shows.status));
-        }
+        const wanted = shows.selected ? selectionClass(shows.status) : null;
+        card.classList.toggle('selected', wanted === 'selected');
+        card.classList.toggle('completed', wanted === 'completed');
     },
     refused: (card, shows) => card.classList.toggle('flash-border', shows.refused),
     holds: (card, shows) => card.classList.toggle('holds-item', shows.holds),

@@ -396,6 +396,24 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
             json({"elapsed", "runningSince"}));
 }
 
+TEST_F(Board, AKeyThatMovesTheSelectionWritesNothingButTheTwoCardsClasses) {
+  // Whatever a redraw writes is repainted, even the same text again, and two
+  // places repainted in one frame repaint all that lies between them: a
+  // move of the selection must touch the two cards alone, not the pending
+  // count, the corner's buttons or the footer.
+  EXPECT_EQ(run(R"js(
+    orders = Array.from({length: 9}, (_, i) => record({num: i + 1}));
+    selectedIndex = 0; render(); await frame();
+    const written = [];
+    const watch = new MutationObserver(list => list.forEach(change => written.push(
+        change.type === 'attributes' ? change.target.className + ' ' + change.attributeName : change.type)));
+    watch.observe(document.body, {childList: true, subtree: true, attributes: true, characterData: true});
+    press('ArrowRight'); await frame();
+    watch.disconnect();
+    return written;)js"),
+            json({"order-card class", "order-card selected class"}));
+}
+
 TEST_F(Board, ShowsServerTextsAsTextNeverAsMarkup) {
   const json shown = run(R"(
     const tricky = '<img src=x onerror="window.injected=1">';
