@@ -4,10 +4,12 @@
 // the program's drawing then reports on the screen (XDamage on the root
 // window). Presses come a third of a second past the turn of a wall-clock
 // second, so that the page's once-a-second tick damages nothing in a
-// press's window. A press that changed 3 % of the screen's pixels or more
-// (read before the press and after its window, outside the time measured)
-// drew a page of new cards, a page turn, and is counted apart: on the rush
-// board a turn changes 4-5 %, a move of the selection's border 1.5 %.
+// press's window. A press that changed twice the pixels of the press that
+// changed the fewest, or more (the screen read before the press and after
+// its window, outside the time measured), drew a page of new cards, a page
+// turn, and is counted apart: on the rush board a move of the selection
+// changes 1.5 % of the screen and a turn 4-5 % in the classic look, 3.9 and
+// 9.7 % in the clear look on the flow board.
 //
 //   key_pixels NAME WINDOW_PREFIX PRESSES SETTLE_S -- PROGRAM [ARGS...]
 //
@@ -36,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long after a press its damage is gathered; the next tick comes later.
 constexpr auto kWindow = std::chrono::milliseconds(400);
-constexpr double kTurnShare = 0.03;
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -144,15 +145,20 @@ int main(int argc, char** argv) {
   XDamageCreate(display, root, XDamageReportRawRectangles);
   XSync(display, False);
   const KeyCode right = XKeysymToKeycode(display, XK_Right);
-  std::vector<double> moved, turned;
+  std::vector<Press> drawn;
   int undrawn = 0;
   for (int i = 0; i < presses; ++i) {
     const Press press = press_once(display, damage_event, right);
     if (press.to_pixels_ms < 0)
       ++undrawn;
     else
-      (press.changed >= kTurnShare ? turned : moved).push_back(press.to_pixels_ms);
+      drawn.push_back(press);
   }
+  double fewest = 1;
+  for (const Press& press : drawn) fewest = std::min(fewest, press.changed);
+  std::vector<double> moved, turned;
+  for (const Press& press : drawn)
+    (press.changed >= 2 * fewest ? turned : moved).push_back(press.to_pixels_ms);
   const char* n = name.c_str();
   std::printf("%s_key_to_pixels_median_ms %.2f\n%s_key_to_pixels_p99_ms %.2f\n", n,
               percentile(moved, 0.5), n, percentile(moved, 0.99));
