@@ -8,18 +8,38 @@ import { itemLines, lineIdentity, lineModifiers } from './items.js';
 
 const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
-// Whether `word` (in lower case) stands in `text` (in lower case) with no
-// letter or digit right before or after it: "nut" stands in "no nut" and
-// "nut-free", not in "walnut" or "nuts". Every character of it is literal.
-function standsIn(word, text) {
-    for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+// Whether `form` stands in `text` with no letter or digit right before or
+// after it. Every character of it is literal.
+function standsWhole(form, text) {
+    for (let at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
         const before = text[at - 1];
-        const after = text[at + word.length];
+        const after = text[at + form.length];
         if ((before === undefined || !LETTER_OR_DIGIT.test(before)) && (after === undefined || !LETTER_OR_DIGIT.test(after))) {
             return true;
         }
     }
     return false;
+}
+
+// The forms a word (in lower case) is written in: itself and, when it ends
+// in a letter, its plural as cooks write it ("nut": "nuts"; "cashew":
+// "cashews"; "anchovy": "anchovies"; "peach": "peaches").
+function formsOf(word) {
+    const forms = [word];
+    if (/\p{L}$/u.test(word)) {
+        forms.push(word + 's', word + 'es');
+        if (/[^aeiou]y$/.test(word)) {
+            forms.push(word.slice(0, -1) + 'ies');
+        }
+    }
+    return forms;
+}
+
+// Whether `word` (in lower case) stands whole in `text` (in lower case), in
+// one of its forms: "nut" stands in "no nut", "nuts" and "nut-free", not in
+// "walnut", "donut" or "Nutella".
+function standsIn(word, text) {
+    return formsOf(word).some(form => standsWhole(form, text));
 }
 
 // The labels of texts already matched against the rules in `known.rules`:

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { itemFlags, labelOf } from '../../../../src/highlight.js';
 import * as config from '../../../../src/station-config.js';
+import { readFileSync } from 'node:fs';
 
 // The station's rules for `highlight` as its "Highlight", and the lines said of it.
 function rules(highlight) {
@@ -11,13 +12,14 @@ function rules(highlight) {
     return { rules: config.highlightRules, lines };
 }
 
-test('a word stands in a text whole, in any case, every character literal', () => {
+test('a word stands in a text whole or in its plural, in any case, every character literal', () => {
     const { rules: nut } = rules([{ label: 'ALLERGY', words: ['nut', 'gluten free', 'c++', '(spicy)', 'a.b'] }]);
     const cases = [
         ['no nut', 'ALLERGY'], ['NUT', 'ALLERGY'], ['(nut)', 'ALLERGY'], ['nut-free', 'ALLERGY'], ['Nut', 'ALLERGY'],
-        ['walnut', null], ['Nutella', null], ['nuts', null], ['nut2', null], ['2nut', null], ['', null],
-        ['please: GLUTEN FREE bun', 'ALLERGY'], ['gluten  free', null], ['glutenfree', null],
-        ['extra c++ sauce', 'ALLERGY'], ['c+', null], ['very (spicy)', 'ALLERGY'], ['spicy', null],
+        ['walnut', null], ['Nutella', null], ['donut', null], ['nuts', 'ALLERGY'], ['NUTES', 'ALLERGY'], ['nutsy', null],
+        ['nut2', null], ['2nut', null], ['', null],
+        ['please: GLUTEN FREE bun', 'ALLERGY'], ['gluten  free', null], ['glutenfree', null], ['gluten frees', 'ALLERGY'],
+        ['extra c++ sauce', 'ALLERGY'], ['c+', null], ['c++s', null], ['very (spicy)', 'ALLERGY'], ['spicy', null],
         ['a.b', 'ALLERGY'], ['axb', null], ['walnut, then nut', 'ALLERGY'], ['écrou nut', 'ALLERGY'], ['énut', null],
     ];
     for (const [text, label] of cases) {
@@ -58,5 +60,26 @@ test('"Highlight" rules that cannot be used are said and left out; the others ap
         const { rules: got, lines } = rules(value);
         assert.deepEqual(got.map(rule => [rule.label, rule.words]), expected, JSON.stringify(value));
         assert.deepEqual(lines, said, JSON.stringify(value));
+    }
+});
+
+test('the installed ALLERGY rule flags allergens as cooks write them, and not the dishes that only look like them', () => {
+    const installed = JSON.parse(readFileSync(new URL('../../../../packaging/config.json', import.meta.url), 'utf8'));
+    const { rules: allergy, lines } = rules(installed.Highlight);
+    assert.deepEqual(lines, []);
+    const flagged = [
+        'nuts', 'contains nuts', 'pine nuts', 'almonds', 'walnuts', 'cashews', 'pecans', 'Brazil nuts', 'tree nut allergy',
+        'no eggs', 'EGG', 'egg-free', 'no milk', 'milk', 'oat milk', 'lactose intolerant', 'prawns', 'fish', 'mussels',
+        'soybean', 'soy sauce', 'glutenfree', 'GF', 'gluten free bun', 'sesame seeds', 'no mayo', 'anchovies',
+        'Egg Fried Rice', 'Fish and Chips', 'Mussels', 'Calamari', 'Satay Chicken', 'Pesto Pasta', 'Peanut Butter Shake',
+        'Crab cakes', 'Celery salt', 'Mustard mash', 'Rye bread',
+    ];
+    const plain = ['Nutella', 'donut', 'Doughnut', 'Eggplant', 'Coconut rice', 'Nutmeg latte', 'Butternut soup', 'Goat curry',
+        'Fries', 'Tea', 'extra large', 'no onion', 'Milkshake glass'];
+    for (const text of flagged) {
+        assert.equal(labelOf(text, allergy), 'ALLERGY', text);
+    }
+    for (const text of plain) {
+        assert.equal(labelOf(text, allergy), null, text);
     }
 });
