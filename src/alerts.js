@@ -41,9 +41,6 @@ export function lateWatch() {
         const now = new Map();
         let turned = false;
         for (const order of orders) {
-            if (order.status === 'Void') {
-                continue;
-            }
             const late = isLateNow(order, lateAfterMs);
             if (late && lateBefore.get(order.orderId) === false) {
                 turned = true;

@@ -141,16 +141,19 @@ function drawBoard() {
     const shown = boardRange();
     renderHeldNote(shown);
 
-    const waiting = orders.length - shown.count;
+    // The orders waiting beyond the page shown; on a later page the box
+    // stays to say which page it is.
+    const waiting = orders.length - shown.start - shown.count;
+    const offBoard = orders.length - shown.count > 0;
     const pendingBox = document.getElementById('pendingBox');
-    if (waiting > 0) {
+    if (offBoard) {
         pendingBox.style.display = 'block';
         showText(document.getElementById('pendingCount'), String(waiting));
     } else {
         pendingBox.style.display = 'none';
     }
     // Which of the orders the board shows, where it follows the selection.
-    showText(document.getElementById('boardPage'), followsSelection && waiting > 0 && shown.count > 0
+    showText(document.getElementById('boardPage'), followsSelection && offBoard && shown.count > 0
         ? shown.start + 1 + '\u2013' + (shown.start + shown.count) + ' of ' + orders.length : '');
     // Last, once everything is written: what only the laid-out cards tell.
     // (A flow ticket's parts hold what their packing measured to fit; only

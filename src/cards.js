@@ -8,7 +8,7 @@
 
 import { makeElement } from './elements.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
-import { isLateNow, orderElapsedNow } from './records.js';
+import { isLate, orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { minutesSecondsText } from './time-text.js';
@@ -207,14 +207,17 @@ function cardTimer(card, order, shows, footer) {
     const seconds = shows.last ? footer.lastElementChild : null;
     let colour = null;
     return () => {
-        const late = isLateNow(order, lateAfterMs);
+        const elapsed = orderElapsedNow(order);
+        const late = isLate(shows.status, elapsed, lateAfterMs);
         if ((shows.stationLook === 'clear' && shows.last && late !== shows.lateWord) ||
-            (seconds !== null && !showTickingText(seconds, timerText(orderElapsedNow(order), shows.stationLook)))) {
+            (seconds !== null && !showTickingText(seconds, timerText(elapsed, shows.stationLook)))) {
             return false;
         }
         card.classList.toggle('late', late);
+        // The classic footer turns red at the threshold whatever the
+        // status, a void one too, as it always has.
         if (shows.stationLook === 'classic' && seconds !== null) {
-            const wanted = late ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+            const wanted = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
             if (wanted !== colour) {
                 colour = wanted;
                 footer.style.backgroundColor = colour;

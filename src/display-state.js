@@ -57,13 +57,17 @@ export function replaceHistory(list) {
     ordersHistory = list.slice(-MAX_HISTORY);
 }
 
-// A snapshot replaces the board and the history, and selects the first card
-// (the full view's order, while it is open).
+// A snapshot replaces the board and the history. The selection stays on
+// the order it was on while that order is still active (a snapshot follows
+// every reconnect: a cook who serves by habit after a blip serves what was
+// selected), and goes to the first card only when it has gone (the full
+// view's order, while it is open, in any case).
 // When this display served an order (servedAt) is its own knowledge, kept
 // for the records the server lists again.
 export function loadSnapshot(active, served) {
     const servedAt = new Map(ordersHistory.filter(order => typeof order.servedAt === 'number')
         .map(order => [order.orderId, order.servedAt]));
+    const selectedId = orders[selectedIndex]?.orderId;
     replaceOrders(active);
     replaceHistory(served);
     for (const order of ordersHistory) {
@@ -71,7 +75,7 @@ export function loadSnapshot(active, served) {
             order.servedAt = servedAt.get(order.orderId);
         }
     }
-    selectedIndex = 0;
+    selectedIndex = Math.max(0, orders.findIndex(order => order.orderId === selectedId));
     followFullView();
 }
 

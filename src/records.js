@@ -25,11 +25,17 @@ export function orderElapsedNow(order) {
     return typeof order.runningSince === 'number' ? elapsed + (Date.now() - order.runningSince) : elapsed;
 }
 
-// Whether `order` is late now: it has run the station's `lateAfterMs` or
-// longer. Every mark of late follows this one rule: the card, the pace
-// strip, the late sound and the health file.
+// Whether an order of `status` that has run `elapsed` ms is late: it has
+// run the station's `lateAfterMs` or longer and is still to be made (no one
+// makes a void order). Every mark of late follows this one rule: the card,
+// the pace strip, the late sound and the health file.
+export function isLate(status, elapsed, lateAfterMs) {
+    return status !== 'Void' && elapsed >= lateAfterMs;
+}
+
+// Whether `order` is late now.
 export function isLateNow(order, lateAfterMs) {
-    return orderElapsedNow(order) >= lateAfterMs;
+    return isLate(order.status, orderElapsedNow(order), lateAfterMs);
 }
 
 export function pauseOrderTimer(order) {

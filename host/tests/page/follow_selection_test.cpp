@@ -2,7 +2,9 @@
 // shows the page of cards or tickets that holds the selection, and says
 // which; the fixed grid lets the selection stand beyond its four cards.
 // And a key that a recall holds says so.
-#include "page_fixture.h"
+#include <algorithm>
+
+#include "linked_page.h"
 
 namespace kettlebay::testing {
 namespace {
@@ -62,7 +64,7 @@ TEST_P(FollowsSelection, TheBoardShowsThePageThatHoldsTheSelectionAndServeTakesO
     EXPECT_TRUE(step["drawn"]) << "the selected order has its card";
     EXPECT_TRUE(step["marked"]);
     const int first = step["first"].get<int>(), last = step["last"].get<int>();
-    EXPECT_EQ(step["pending"], 60 - (last - first + 1));
+    EXPECT_EQ(step["pending"], 60 - (last + 1)) << "the orders beyond the page";
     EXPECT_EQ(step["page"],
               std::to_string(first + 1) + "\u2013" + std::to_string(last + 1) + " of 60");
     if (step["selected"] == 0) {
@@ -89,6 +91,56 @@ INSTANTIATE_TEST_SUITE_P(Boards, FollowsSelection,
                                            Board{"GridPortrait", 1080, 1920, "grid"},
                                            Board{"FlowPortrait", 1080, 1920, "flow"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A snapshot follows every reconnect: the selection stays on its order, on
+// its page, and Serve after it takes what the cook had selected.
+class SnapshotOnALaterPage : public LinkedPage {};
+
+TEST_F(SnapshotOnALaterPage, KeepsTheSelectionOnItsOrderAndItsPage) {
+  startLinked(kLocalNoon, R"("Layout": "flow")");
+  fillScreen(1920, 1080);
+  json records = json::array();
+  for (int i = 1; i <= 60; ++i) {
+    records.push_back({{"orderNum", i},
+                       {"orderId", "h" + std::to_string(i)},
+                       {"items", {{"Tea", {json::object()}}, {"Soup", {json::object()}}}},
+                       {"elapsed", 0},
+                       {"runningSince", nullptr},
+                       {"served", false},
+                       {"status", "Total"}});
+  }
+  snapshot(records);
+  const json before = eval(R"js(for (let i = 0; i < 40; i++) press('ArrowRight');
+      return [orders[selectedIndex].orderId, boardPage.textContent];)js");
+  ASSERT_EQ(before[0], "h41");
+  ASSERT_NE(before[1], "") << "the selection is beyond the first page";
+  const auto without = [&records](const std::string& id) {
+    records.erase(std::find_if(records.begin(), records.end(),
+                               [&id](const json& record) { return record["orderId"] == id; }));
+  };
+  // The server's list after a blip: one order before it gone, one new.
+  without("h4");
+  records.push_back({{"orderNum", 61},
+                     {"orderId", "h61"},
+                     {"items", {{"Tea", {json::object()}}}},
+                     {"elapsed", 0},
+                     {"runningSince", nullptr},
+                     {"served", false},
+                     {"status", "Total"}});
+  snapshot(records);
+  EXPECT_EQ(eval(R"js(const card = ordersContainer.querySelector('.completed');
+      return [orders[selectedIndex].orderId, card !== null && orders[card.position].orderId,
+              boardPage.textContent !== ''];)js"),
+            json({"h41", "h41", true}));
+  EXPECT_EQ(
+      eval("press('Enter'); return [pendingServes.at(-1).orderId, orders[selectedIndex].orderId]"),
+      json({"h41", "h42"}));
+  // Its order gone, the selection goes to the first, on the first page.
+  without("h42");
+  snapshot(records);
+  EXPECT_EQ(eval("return [selectedIndex, boardPage.textContent.split('\u2013')[0]]"),
+            json({0, "1"}));
+}
 
 class FixedGrid : public LoadedPage {};
 

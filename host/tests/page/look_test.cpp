@@ -281,29 +281,37 @@ TEST_P(Look, TheStripFollowsServesRecallsAndTheTick) {
 TEST_P(Look, ACardTurnsLateInWordsOnEveryPartOfItsTicket) {
   const std::string look = GetParam();
   start(look, R"("LateAfterSeconds": 10, "Layout": "flow")");
-  // A short order, and one longer than a column, in two parts.
+  // A short order, one longer than a column, in two parts, and a void one,
+  // which no one makes.
   snapshot(run(R"js(return [record({num: 1, elapsed: 9000, running: true, items: {Tea: [[]]}}),
-                            record({num: 2, elapsed: 9000, running: true, lines: 40})])js"));
+                            record({num: 2, elapsed: 9000, running: true, lines: 40}),
+                            record({num: 3, elapsed: 9000, running: true, status: 'Void', items: {Soup: [[]]}})])js"));
   const std::string state = R"js(await frame();
     return [...ordersContainer.querySelectorAll('.order-card')].map(card => [
       card.querySelector('.header-right').textContent.split(' ')[0], card.classList.contains('late'),
       [...card.querySelectorAll('.late-word')].map(word => word.textContent).join(),
       getComputedStyle(card.querySelector('.order-header')).backgroundColor,
-      card.querySelector('.footer-right') !== null]);)js";
+      card.querySelector('.footer-right') !== null,
+      getComputedStyle(card.querySelector('.order-footer')).backgroundColor]);)js";
   const json before = run(state);
-  ASSERT_GE(before.size(), 3u) << before;
+  ASSERT_GE(before.size(), 4u) << before;
   for (const json& part : before) EXPECT_FALSE(part[1]) << part;
   tick(1000);
   const json after = run(state);
   ASSERT_EQ(after.size(), before.size()) << after;
   const bool clear = look == "clear";
   // Every part marked, its header coloured in the clear look, and the word
-  // there beside the time, on the part that has it.
+  // there beside the time, on the part that has it; the void ticket never,
+  // though the classic footer turns red on it as on every other.
   for (size_t i = 0; i < after.size(); ++i) {
     SCOPED_TRACE(after[i].dump());
-    EXPECT_TRUE(after[i][1]);
-    EXPECT_EQ(after[i][2], clear && after[i][4].get<bool>() ? "LATE" : "");
-    EXPECT_EQ(after[i][3] != before[i][3], clear);
+    const bool made = after[i][0] != "3";
+    EXPECT_EQ(after[i][1], made);
+    EXPECT_EQ(after[i][2], made && clear && after[i][4].get<bool>() ? "LATE" : "");
+    EXPECT_EQ(after[i][3] != before[i][3], made && clear);
+    if (!clear && after[i][4].get<bool>()) {
+      EXPECT_EQ(after[i][5], "rgb(255, 0, 0)");
+    }
   }
   // The first ticket selected, late and in progress, in a column of the
   // fixed window: its footer holds the status, the tag, the word and the

@@ -97,3 +97,20 @@ test('the served list: the last fifty served, newest first; when served here out
     state.loadSnapshot([], [record('a', { served: true })]);
     assert.equal(state.recentServed()[0].servedAt, servedAt);
 });
+
+test('a snapshot keeps the selection on its order while that order is active, by its identity', () => {
+    // [the board before, the selection, the snapshot's active orders, the selection after]
+    const cases = [
+        [['a', 'b', 'c'], 2, ['a', 'b', 'c'], 2],
+        [['a', 'b', 'c'], 2, ['x', 'c', 'a'], 1],
+        [['a', 'b', 'c'], 1, ['a', 'c'], 0],
+        [['a', 'b', 'c'], 0, [], 0],
+        [[], 0, ['a', 'b'], 0],
+    ];
+    for (const [before, selected, after, expected] of cases) {
+        state.loadSnapshot(before.map(id => record(id)), []);
+        state.selectOrder(selected);
+        state.loadSnapshot(after.map(id => record(id)), []);
+        assert.equal(state.selectedIndex, expected, JSON.stringify([before, selected, after]));
+    }
+});

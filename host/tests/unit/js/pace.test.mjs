@@ -5,8 +5,8 @@ import { PACE_WINDOW_MS, paceFigures, paceRecalled, paceServed, paceTexts } from
 
 const start = new Date(2026, 11, 17, 18, 0, 0).getTime();
 const minutes = m => m * 60000;
-const order = (elapsed, runningFor = null) =>
-    ({ elapsed, runningSince: runningFor === null ? null : Date.now() - runningFor });
+const order = (elapsed, runningFor = null, status = undefined) =>
+    ({ elapsed, runningSince: runningFor === null ? null : Date.now() - runningFor, status });
 
 test('the strip counts the open and the late orders and the oldest one\'s time, as each runs now', () => {
     setClock(start);
@@ -16,6 +16,7 @@ test('the strip counts the open and the late orders and the oldest one\'s time, 
         [[order(5000), order(90000), order(0, 125000)], 90000, 3, 2, 125000],
         [[order(89999), order(0, 89000)], 90000, 2, 0, 89999],
         [[order(-4000)], 90000, 1, 0, -4000],
+        [[order(95000, null, 'Void'), order(91000, null, 'Paid')], 90000, 2, 1, 95000],
     ];
     for (const [active, lateAfter, open, late, oldest] of cases) {
         const figures = paceFigures(active, lateAfter);

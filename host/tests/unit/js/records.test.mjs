@@ -70,7 +70,7 @@ test('an order is servable once totalled, paid or void', () => {
     }
 });
 
-test('an order is late from the moment it has run the late time, running or paused', () => {
+test('an order is late from the moment it has run the late time, running or paused, unless it is void', () => {
     const started = Date.now();
     const cases = [
         ['paused just short', { elapsed: 59999, runningSince: null }, false],
@@ -78,6 +78,8 @@ test('an order is late from the moment it has run the late time, running or paus
         ['running, short by the time still to run', { elapsed: 30000, runningSince: started - 29999 }, false],
         ['running, at the time', { elapsed: 30000, runningSince: started - 30000 }, true],
         ['a timer of the wrong type counts as nothing', { elapsed: '90000', runningSince: null }, false],
+        ['void, long past the time: no one makes it', { elapsed: 600000, runningSince: null, status: 'Void' }, false],
+        ['totalled past the time', { elapsed: 600000, runningSince: null, status: 'Total' }, true],
     ];
     for (const [name, order, late] of cases) {
         assert.equal(isLateNow(order, 60000), late, name);
