@@ -10,7 +10,7 @@ import { coalesced } from './coalesced.js';
 import { makeElement, showAttribute } from './elements.js';
 import { shownText } from './items.js';
 import { CARD_KEYS, highlightRules } from './station-config.js';
-import { labelOf } from './highlight.js';
+import { hiddenText, labelOf } from './highlight.js';
 import { flagWith } from './cards.js';
 import { drawnForKey } from './layout-facts.js';
 
@@ -149,7 +149,10 @@ const scheduleCountsFit = coalesced(() => {
     // The marker takes a row of its own: the last items give it room.
     const marker = panel.appendChild(makeElement('div', 'all-day-more'));
     const count = () => {
-        marker.textContent = '+' + (countedItems - fitting) + ' more items';
+        const hidden = (drawn === null ? [] : drawn.counts).slice(fitting)
+            .flatMap(item => [item.name, ...item.modifiers.map(modifier => modifier.name)]);
+        marker.textContent = hiddenText('+' + (countedItems - fitting) + ' more items',
+            hidden.map(name => labelOf(name, highlightRules)).filter(label => label !== null));
     };
     count();
     while (fitting > 0 && outside(marker)) {

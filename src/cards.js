@@ -7,6 +7,7 @@
 // and the refreshers of the cards on screen, which this module alone keeps.
 
 import { makeElement } from './elements.js';
+import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { isLate, orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
@@ -174,10 +175,12 @@ function renderLines(shows, parts) {
         // marker, if it has one, counts the rest, and nothing of it is cut
         // once it is laid out.
         if (shows.cut > 0) {
-            content.appendChild(makeElement('div', 'more-lines', '+' + shows.cut + ' more'));
+            content.appendChild(makeElement('div', 'more-lines',
+                hiddenText('+' + shows.cut + ' more', labelsOfLines(shows.flags, to, count))));
         }
     } else if (count - (to - from) > 0) {
         content.dataset.unbuilt = String(count - (to - from));
+        content.unbuiltLabels = labelsOfLines(shows.flags, to, count);
     }
     return content;
 }
@@ -364,7 +367,7 @@ function overflowOf(card) {
     if (unbuilt === 0 && (last === undefined || lineBottom(last) <= content.getBoundingClientRect().bottom + 0.5)) {
         return null;
     }
-    return { content, unbuilt, lines };
+    return { content, unbuilt, unbuiltLabels: content.unbuiltLabels || [], lines };
 }
 
 // The first line that ends under the marker, with the marker in place;
@@ -374,7 +377,7 @@ function firstCutLine({ marker, lines }) {
     return lines.findIndex(line => lineBottom(line) > limit);
 }
 
-function markCut({ content, unbuilt, lines, marker, first }) {
+function markCut({ content, unbuilt, unbuiltLabels, lines, marker, first }) {
     if (first < 0) {
         // Only the item area's bottom padding overflowed: every line shows.
         if (unbuilt === 0) {
@@ -383,11 +386,12 @@ function markCut({ content, unbuilt, lines, marker, first }) {
         }
         first = lines.length;
     }
+    const labels = [];
     for (const [line, modifiers] of lines.slice(first)) {
-        line.classList.add('cut-line');
-        if (modifiers) {
-            modifiers.classList.add('cut-line');
+        for (const element of modifiers ? [line, modifiers] : [line]) {
+            element.classList.add('cut-line');
+            labels.push(...[...element.getElementsByClassName('highlight-label')].map(label => label.textContent));
         }
     }
-    marker.textContent = '+' + (lines.length - first + unbuilt) + ' more';
+    marker.textContent = hiddenText('+' + (lines.length - first + unbuilt) + ' more', labels.concat(unbuiltLabels));
 }

@@ -75,7 +75,8 @@ export function loadSnapshot(active, served) {
             order.servedAt = servedAt.get(order.orderId);
         }
     }
-    selectedIndex = Math.max(0, orders.findIndex(order => order.orderId === selectedId));
+    // (A record without an identity is no order to keep it on.)
+    selectedIndex = selectedId === undefined ? 0 : Math.max(0, orders.findIndex(order => order.orderId === selectedId));
     followFullView();
 }
 

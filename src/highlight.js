@@ -96,3 +96,17 @@ export function itemFlags(items, rules) {
     }
     return flags;
 }
+
+// The labels the lines [from, to) of a ticket carry (`flags`, of
+// itemFlags(); a line past the order's own, one its changes removed,
+// carries none), each once, in the order they stand.
+export function labelsOfLines(flags, from, to) {
+    return flags.lines.slice(from, to).flatMap(flag => [flag.line, ...flag.modifiers]).filter(label => label !== null);
+}
+
+// The text of a marker that stands for lines left out of view: `text`
+// ("+19 more") and the labels those lines carry, each once ("+19 more ·
+// ALLERGY"), so that a flagged note out of view is never out of mind.
+export function hiddenText(text, labels) {
+    return labels.length === 0 ? text : text + ' \u00b7 ' + [...new Set(labels)].join(' ');
+}

@@ -2,6 +2,8 @@
 // and modifiers with their labels on every kind of ticket, the banner that
 // names them until the cook has had the ticket, the counts' labels, and the
 // rules that cannot be used.
+#include <algorithm>
+
 #include "linked_page.h"
 
 namespace kettlebay::testing {
@@ -182,6 +184,54 @@ TEST_P(Highlight, TheMarksAndTheUnseenBannersComeBackAfterTheWebProcessIsKilled)
           "return Promise.all(['had_items', 'flags_seen'].map(list =>"
           " hostBridge.invoke('station.kept_' + list, {}).then(l => l.map(e => e.order).sort())))"),
       json::parse(R"([["h3"], ["h1", "h2"]])"));
+}
+
+// A flagged note that the board has no room for is never out of view
+// unannounced: where a line or a ticket is cut, the flagged lines it hides
+// are named on its "+N more".
+TEST_P(Highlight, AFlaggedNoteACutHidesIsNamedOnItsMarker) {
+  start();
+  // `inView(n)`: the labels of order n's flagged lines in view, and of the
+  // markers in view that name what they hide.
+  eval(R"js(window.inView = n => {
+      const parts = [...ordersContainer.querySelectorAll('.order-card')]
+          .filter(c => c.querySelector('.header-right').textContent.startsWith(String(n) + ' ') ||
+                       c.querySelector('.header-right').textContent === String(n));
+      const shown = e => !e.closest('.cut-line') && parts.some(c => visible(e, rect(c)));
+      return {banner: parts.length > 0 && flags(parts[0]).banner !== null,
+              lines: parts.flatMap(c => [...c.querySelectorAll('.highlight')].filter(shown)).length,
+              markers: parts.flatMap(c => [...c.querySelectorAll('.more-lines')].filter(shown).map(m => m.textContent))};
+    };)js");
+  json toppings = json::array();
+  for (int i = 1; i <= 40; ++i)
+    toppings.push_back(i == 38 ? "peanut allergy" : "topping " + std::to_string(i));
+  json many = json::object();
+  for (int i = 1; i <= 60; ++i) many["Dish " + std::to_string(i)] = json::array({json::object()});
+  many["Satay"] = json::array({{{"modifiers", {"no peanut"}}}});
+  const struct {
+    const char* what;
+    json orders;
+    int number;
+  } cases[] = {
+      {"a line of 40 modifiers, the 38th flagged, alone",
+       json::array({order(1, {{"Pizza", json::array({{{"modifiers", toppings}}})}})}), 1},
+      {"a ticket of 61 lines, the last flagged, after another",
+       json::array({order(2, kTea), order(3, many)}), 3},
+  };
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{1920, 1080}}) {
+    if (width > 0) fillScreen(width, height);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (width > 0 ? ", filled 1920x1080" : ", in the window"));
+      snapshot(c.orders);
+      const json seen = eval("await frame(); return inView(" + std::to_string(c.number) + ")");
+      EXPECT_TRUE(seen["banner"]) << seen;
+      const bool named =
+          std::any_of(seen["markers"].begin(), seen["markers"].end(), [](const json& m) {
+            return m.get<std::string>().find(" \u00b7 ALLERGY") != std::string::npos;
+          });
+      EXPECT_TRUE(seen["lines"].get<int>() > 0 || named) << seen;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Highlight, ::testing::Values("grid", "flow"),

@@ -106,6 +106,8 @@ test('a snapshot keeps the selection on its order while that order is active, by
         [['a', 'b', 'c'], 1, ['a', 'c'], 0],
         [['a', 'b', 'c'], 0, [], 0],
         [[], 0, ['a', 'b'], 0],
+        [[], 0, ['a', undefined], 0],
+        [[undefined, 'a'], 0, ['a', undefined], 0],
     ];
     for (const [before, selected, after, expected] of cases) {
         state.loadSnapshot(before.map(id => record(id)), []);
