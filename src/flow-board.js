@@ -165,8 +165,10 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     };
     let start = 0;
     let page = packPage(start);
-    while (follow >= start + page.packed.started && page.packed.started > 0 && start + page.packed.started < orders.length) {
-        start += page.packed.started;
+    // A ticket cut at the foot of a page starts the next one: the selection
+    // on it turns to that page, where it stands whole (or from its top).
+    while (follow >= start + page.packed.next && page.packed.next > 0 && start + page.packed.next < orders.length) {
+        start += page.packed.next;
         page = packPage(start);
     }
     const { packed } = page;
@@ -176,7 +178,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
     if (box !== null) {
         box.remove();
     }
-    measureAheadOf(start + packed.started, width, sizing);
+    measureAheadOf(start + packed.next, width, sizing);
 
     const shown = cardsOnScreen(columnBoxes);
     const wanted = columnBoxes.map(() => []);

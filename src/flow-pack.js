@@ -7,8 +7,9 @@
 // later ones that they go on from it. An item line (with its modifiers) is
 // never parted from them; one taller than a whole column stands alone in a
 // part of its own, cut there. The last column cuts a ticket too long for
-// it; the tickets after it wait beyond the board. No DOM: the heights come
-// in, the parts go out.
+// it; the tickets after it wait beyond the board, and the next page starts
+// with the cut one, so that every line is on a page. No DOM: the heights
+// come in, the parts go out.
 
 // A flow column is about this wide, in CSS pixels: three on the 1024-wide
 // page, four on a filled 1920x1080 (1365 wide).
@@ -23,13 +24,15 @@ export function flowColumns(width) {
 // line with its modifiers] }), or null past the last ticket; `gap` stands
 // between two tickets of a column, `marker` is the height of a cut
 // ticket's "+N more". Every part has the ticket's header and a footer.
-// Returns { parts, started }: the parts in board order, each { ticket,
+// Returns { parts, started, next }: the parts in board order, each { ticket,
 // column, from, to (its lines), continued (not its ticket's first part),
 // last (its ticket's last part, whose footer has the timer), cut (lines
 // left out of a cut ticket, else 0), tall (for a part of one line taller
 // than its column, which the drawing cuts within the line, the part's
-// height; else false) }; and how many
-// tickets start on the board (the rest wait beyond it).
+// height; else false) }; how many
+// tickets start on the board (`started`: the rest wait beyond it); and the
+// ticket the next page starts with (`next`: the one cut at its foot, unless
+// it fills the page from its top; else the first that waits).
 export function packTickets(rooms, sizes, gap, marker) {
     const parts = [];
     let column = 0;
@@ -46,7 +49,7 @@ export function packTickets(rooms, sizes, gap, marker) {
     for (let ticket = 0; column < rooms.length; ticket++) {
         const size = sizes(ticket);
         if (size === null) {
-            return { parts, started: ticket };
+            return { parts, started: ticket, next: ticket };
         }
         const { header, footer, lines } = size;
         const linesFrom = from => lines.slice(from).reduce((sum, line) => sum + line, 0);
@@ -56,7 +59,7 @@ export function packTickets(rooms, sizes, gap, marker) {
         // holds it whole; in the last column, it then waits beyond the board.
         if (whole > roomLeft() && used > 0 && whole <= rooms[last ? column : column + 1]) {
             if (last) {
-                return { parts, started: ticket };
+                return { parts, started: ticket, next: ticket };
             }
             nextColumn();
         }
@@ -84,10 +87,10 @@ export function packTickets(rooms, sizes, gap, marker) {
                     take++;
                 }
                 if (from === 0 && (height > room || (take === 0 && used > 0))) {
-                    return { parts, started: ticket };
+                    return { parts, started: ticket, next: ticket };
                 }
                 place(height, { ticket, from, to: from + take, last: true, cut: lines.length - from - take });
-                return { parts, started: ticket + 1 };
+                return { parts, started: ticket + 1, next: parts[0].ticket === ticket ? ticket + 1 : ticket };
             }
             // The lines from `from` that fit under the header, over a footer
             // that says the ticket goes on.
@@ -115,5 +118,6 @@ export function packTickets(rooms, sizes, gap, marker) {
             nextColumn();
         }
     }
-    return { parts, started: parts.length === 0 ? 0 : parts[parts.length - 1].ticket + 1 };
+    const started = parts.length === 0 ? 0 : parts[parts.length - 1].ticket + 1;
+    return { parts, started, next: started };
 }

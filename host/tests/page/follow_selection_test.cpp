@@ -92,6 +92,46 @@ INSTANTIATE_TEST_SUITE_P(Boards, FollowsSelection,
                                            Board{"FlowPortrait", 1080, 1920, "flow"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Tickets taller than a column among short ones: one is cut at the foot of
+// a page now and then. Every line of every ticket is on some page, and the
+// selected ticket is never the cut one: its page shows it from its top,
+// with nothing of it cut.
+class CutTickets : public FollowsSelection {};
+
+TEST_P(CutTickets, ATicketCutAtAPagesFootStartsTheNextOneAndIsWholeWhenSelected) {
+  const json seen = eval(R"js(
+      orders = Array.from({length: 40}, (_, i) =>
+          record({num: i + 1, lines: i % 4 === 3 ? 40 : 3, status: 'Total', running: true}));
+      selectedIndex = 0; render();
+      const shown = orders.map(() => new Set());
+      const selectedCut = [], cutOnAPage = [];
+      for (let step = 0; step < orders.length; step++) {
+        const cards = [...ordersContainer.getElementsByClassName('order-card')];
+        for (const card of cards) {
+          for (const line of card.querySelectorAll('.order-item-line:not(.cut-line)')) shown[card.position].add(line.textContent);
+          if (card.querySelector('.more-lines')) cutOnAPage.push(card.position);
+        }
+        const selected = cards.filter(card => card.position === selectedIndex);
+        if (selected.length === 0 || selected.some(card => card.querySelector('.more-lines')) ||
+            selected[0].classList.contains('continued')) {
+          selectedCut.push(selectedIndex);
+        }
+        press('ArrowRight');
+      }
+      return {missing: orders.map((order, i) => Object.keys(order.items).length - shown[i].size)
+                  .flatMap((n, i) => n > 0 ? [[i, n]] : []),
+              selectedCut, cutOnAPage: [...new Set(cutOnAPage)]};)js");
+  EXPECT_EQ(seen["missing"], json::array()) << "[ticket, lines on no page]";
+  EXPECT_EQ(seen["selectedCut"], json::array())
+      << "selected tickets not shown from their top, whole";
+  EXPECT_FALSE(seen["cutOnAPage"].empty()) << "no page cut a ticket: the case is not tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(FlowBoards, CutTickets,
+                         ::testing::Values(Board{"FlowInTheWindow", 0, 0, "flow"},
+                                           Board{"FlowFilled1920x1080", 1920, 1080, "flow"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A snapshot follows every reconnect: the selection stays on its order, on
 // its page, and Serve after it takes what the cook had selected.
 class SnapshotOnALaterPage : public LinkedPage {};

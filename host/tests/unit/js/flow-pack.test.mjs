@@ -71,6 +71,23 @@ test('the last column cuts a ticket too long for it and the rest wait beyond the
     }
 });
 
+test('the next page starts with the ticket cut at the foot of this one, unless it fills this one from its top', () => {
+    const sizes = tickets => i => (i < tickets.length ? { header: 20, footer: 20, lines: tickets[i] } : null);
+    const cases = [
+        // [name, rooms, tickets, started, next]
+        ['cut after another ticket', [200], [[20], [40, 40, 40, 40, 40]], 2, 1],
+        ['cut in the last column, after another in the first', [100, 100], [[20], [40, 40, 40, 40, 40]], 2, 1],
+        ['cut, alone on the page from its top: the page after it', [100], [[40, 40, 40]], 1, 1],
+        ['continued from the first column, then cut', [100, 100], [[40, 40, 40, 40, 40]], 1, 1],
+        ['nothing cut: the first that waits', [140], [[20], [20], [20]], 2, 2],
+        ['every ticket on the page', [200, 200], [[30], [30]], 2, 2],
+    ];
+    for (const [name, rooms, tickets, started, next] of cases) {
+        const packed = packTickets(rooms, sizes(tickets), 10, 15);
+        assert.deepEqual([packed.started, packed.next], [started, next], name);
+    }
+});
+
 test('a shorter last column (room kept for the recalled card) holds less', () => {
     const tickets = [[30, 30], [30, 30], [30]];
     assert.deepEqual(pack([210, 70], tickets), { parts: ['0:0:0-2/', '1:0:0-2/', '2:1:0-1/'], started: 3 });
