@@ -35,6 +35,8 @@ export const MAX_CARD_LINES = 60;
 // - key: the card key that selects it, shown in its header, or null;
 // - holds: whether it holds the item marked on the all-day counts;
 // - layout: the board's size and shape it is drawn for;
+// - wraps: whether its footer takes two lines, as the packing measured it
+//   (footer-fit.js);
 // - ticks: false for a card built only to be measured, whose seconds are
 //   written once and never refreshed.
 // And what the description reads of the order and of the display now: its
@@ -45,7 +47,7 @@ export const MAX_CARD_LINES = 60;
 // word shows.
 export function cardShows(order, {
     kind = 'board', position, from = 0, to = MAX_CARD_LINES, cut = null, last = true, continued = false,
-    tall = false, key = null, holds = false, layout = '', ticks = true,
+    tall = false, key = null, holds = false, layout = '', ticks = true, wraps = false,
 }) {
     const lines = itemLines(order.items);
     let done = '';
@@ -61,5 +63,6 @@ export function cardShows(order, {
         held: kind === 'recalled' && flashOn('recall', order),
         stationLook: look,
         lateWord: look === 'clear' && last && isLateNow(order, lateAfterMs),
+        footerWraps: wraps,
     };
 }

@@ -9,7 +9,7 @@
 import { makeElement } from './elements.js';
 import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
-import { isLate, orderElapsedNow } from './records.js';
+import { isLate, isReady, orderElapsedNow } from './records.js';
 import { lateAfterMs } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { minutesSecondsText } from './time-text.js';
@@ -187,10 +187,25 @@ function renderLines(shows, parts) {
 
 // The footer: the status and, on the ticket's last part, the timer (with
 // the clear look's late word, which only a new card puts in or takes out);
-// on a part the ticket goes on from, a mark that it does.
+// on a part the ticket goes on from, a mark that it does. The clear look
+// names the states in words: ready, and the selection or its refusal
+// (shown by the card's classes, so that the selection moves without a new
+// card); where they and the time do not fit one line beside the status,
+// the status gives way, and the footer the packing measured as two lines
+// (`footerWraps`) breaks before the late word.
 function renderFooter(shows, parts) {
     const footer = makeElement('div', parts.footer);
     footer.append(makeElement('div', 'footer-left', statusLabel(shows.status)));
+    if (shows.stationLook === 'clear') {
+        if (isReady(shows.status)) {
+            footer.append(makeElement('div', 'state-tag ready-tag', '\u2713 READY'));
+        }
+        footer.append(makeElement('div', 'state-tag pick-tag', '\u25b6 SELECTED'),
+            makeElement('div', 'state-tag refused-tag', '\u2715 NOT READY'));
+        if (shows.footerWraps) {
+            footer.append(makeElement('div', 'footer-break'));
+        }
+    }
     if (!shows.last) {
         footer.append(makeElement('div', 'continues-mark', 'continues \u25b8'));
         return footer;
@@ -239,7 +254,7 @@ function timerText(elapsed, stationLook) {
 // The class of a selected card: `completed` once its order can be served
 // ("Total" or "Paid"), `selected` for any other status, a void one included.
 function selectionClass(status) {
-    return status === 'Total' || status === 'Paid' ? 'completed' : 'selected';
+    return isReady(status) ? 'completed' : 'selected';
 }
 
 // The lines of a ticket: the order's item lines (`lines`, of itemLines()),

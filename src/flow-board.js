@@ -14,6 +14,7 @@ import { itemLines } from './items.js';
 import { CARD_KEYS } from './station-config.js';
 import { packTickets } from './flow-pack.js';
 import { drawnForKey } from './layout-facts.js';
+import { footerWraps, measureFooterPieces } from './footer-fit.js';
 import { styleSizes } from './style-sizes.js';
 
 // Tickets measured in one layout, when the packing asks for one not yet
@@ -30,9 +31,9 @@ const MAX_MEASURED_LINES = 200;
 const sizingNow = width => width + ' ' + document.body.className;
 
 // The heights of a ticket's frame at a sizing: its header with the
-// card's border and the item area's padding (`header`), its footer, and a
-// cut ticket's "+N more".
-let frame = { sizing: '', header: 0, footer: 0, marker: 0 };
+// card's border and the item area's padding (`header`), its footer (of one
+// line, and of two: `wrapped`), and a cut ticket's "+N more".
+let frame = { sizing: '', header: 0, footer: 0, wrapped: 0, marker: 0 };
 // Per items object: { sizing, changes, lines }, the heights of its ticket's
 // lines (item lines, then removed ones) at that sizing, for those marks.
 const measuredLines = new WeakMap();
@@ -66,7 +67,7 @@ function measureFrame(host, sizing) {
     const markerHeight = marker.getBoundingClientRect().height;
     const empty = card.getBoundingClientRect().height - markerHeight;
     card.remove();
-    frame = { sizing, header: empty - footer, footer, marker: markerHeight };
+    frame = { sizing, header: empty - footer, footer, wrapped: measureFooterPieces(host), marker: markerHeight };
 }
 
 // Measures ticket `first` of `orders`, which has no heights at `sizing`,
@@ -188,6 +189,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
         wanted[part.column].push(drawCard(shown, order, cardShows(order, {
             position, from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
             key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
+            wraps: footerWraps(order, position),
         })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
@@ -257,8 +259,9 @@ function pack(measure, sizing, height, columns, footRoom, start) {
             const sizes = ticketSizes(orders[start + i], sizing);
             if (sizes === null) {
                 missing = start + i;
+                return null;
             }
-            return sizes;
+            return footerWraps(orders[start + i], start + i) ? { ...sizes, footer: frame.wrapped } : sizes;
         }, styleSizes().ticketGap, frame.marker);
         if (missing < 0) {
             return packed;

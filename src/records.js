@@ -25,6 +25,11 @@ export function orderElapsedNow(order) {
     return typeof order.runningSince === 'number' ? elapsed + (Date.now() - order.runningSince) : elapsed;
 }
 
+// Whether an order of `status` is ready to serve: totalled or paid.
+export function isReady(status) {
+    return status === 'Total' || status === 'Paid';
+}
+
 // Whether an order of `status` that has run `elapsed` ms is late: it has
 // run the station's `lateAfterMs` or longer and is still to be made (no one
 // makes a void order). Every mark of late follows this one rule: the card,

@@ -34,7 +34,8 @@ export function holdTickingSizes() {
     measureTickingBoxes([...document.querySelectorAll(TICKING_TEXTS)])();
 }
 
-function textShape(text) {
+// A text with each of its digits as 0: texts of one shape take one width.
+export function textShape(text) {
     return text.replace(/[0-9]/g, '0');
 }
 

@@ -369,6 +369,7 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
       {"held", "true", true},
       {"stationLook", "'clear'", false},
       {"lateWord", "true", false},
+      {"footerWraps", "true", false},
   };
   std::vector<std::string> fields;
   for (const Case& c : cases) fields.emplace_back(c.field);

@@ -60,13 +60,15 @@ double lowest(const json& ratios) {
 TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
   const std::string look = GetParam();
   start(look, R"("MarkChanges": true)");
+  fillScreen(1920, 1080);
   // A ready order (selected), one in progress, a void one, one back on the
-  // board as recalled; the one in progress then changes.
+  // board as recalled, one paid; the one in progress then changes.
   snapshot(run(R"js(return [
     record({num: 1, hash: 'a', status: 'Total', running: true, items: {Fries: [[]]}}),
     record({num: 2, hash: 'b', running: true, elapsed: 5000, items: {Burger: [['no onion']], Shake: [[]], Tea: [[]]}}),
     record({num: 3, hash: 'c', status: 'Void', running: true, items: {Tea: [[]]}}),
-    record({num: 4, hash: 'd', status: 'Recalled', running: true, items: {Soup: [[]]}})])js"));
+    record({num: 4, hash: 'd', status: 'Recalled', running: true, items: {Soup: [[]]}}),
+    record({num: 5, hash: 'e', status: 'Paid', running: true, items: {Cake: [[]]}})])js"));
   serverSends(
       std::string(R"({"type": "order", "orderId": 2, "orderHash": "b", "orderStatus": "", "items":
                   {"Burger": [{"modifiers": ["no onion"]}, {"modifiers": ["no onion"]}], "Tea": [{}], "Cake": [{}]}})"));
@@ -89,12 +91,20 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     texts['item line'] = [styleOf(lineOf(2, '2 Burger')).color, normal.content];
     texts['modifier'] = [styleOf(modifiersOf(2)).color, normal.content];
 
-    // Ready to serve and selected: order 1.
+    // Ready to serve and selected: order 1; ready, not selected: order 5.
+    // A footer's words of state (ready, pick, refused): the text of each
+    // shown, 'none' for one not shown.
+    const tagOf = (n, name) => part(n, 'footer').querySelector('.' + name + '-tag');
+    const tags = n => ['ready', 'pick', 'refused'].map(name => {
+      const tag = tagOf(n, name);
+      return tag && styleOf(tag).display !== 'none' ? tag.textContent : 'none';
+    });
+    const tagText = (n, name) => [styleOf(tagOf(n, name)).color, paint(tagOf(n, name))];
     marks['ready (border)'] = [styleOf(cardOf(1)).borderTopColor, normal.border];
-    words['ready'] = styleOf(part(1, 'footer'), '::after').content;
-    const tagText = n => [styleOf(part(n, 'footer'), '::after').color, paint(part(n, 'footer'), '::after')];
-    if (words['ready'] !== 'none') {
-      texts['ready tag'] = tagText(1);
+    words['ready'] = tags(1);
+    words['ready, not selected'] = tags(5);
+    if (words['ready'][0] !== 'none') {
+      texts['ready tag'] = tagText(1, 'ready');
     }
     // Void: order 3.
     marks['void (lines)'] = [paint(part(3, 'content')), normal.content];
@@ -129,9 +139,9 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     const selectedBorder = styleOf(cardOf(2)).borderTopColor;
     marks['selected (border)'] = [selectedBorder, normal.border];
     marks['ready against selected (border)'] = [marks['ready (border)'][0], selectedBorder];
-    words['selected'] = styleOf(part(2, 'footer'), '::after').content;
-    if (words['selected'] !== 'none') {
-      texts['selected tag'] = tagText(2);
+    words['selected'] = tags(2);
+    if (words['selected'][1] !== 'none') {
+      texts['selected tag'] = tagText(2, 'pick');
     }
     // Serve refused: the border's flashing colours, from its animation.
     press('Enter');
@@ -146,9 +156,9 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
       return drawn;
     });
     flashes.forEach((colour, i) => { marks['refused (flash ' + (i + 1) + ')'] = [colour, selectedBorder]; });
-    words['refused'] = styleOf(part(2, 'footer'), '::after').content;
-    if (words['refused'] !== 'none') {
-      texts['refused tag'] = tagText(2);
+    words['refused'] = tags(2);
+    if (words['refused'][2] !== 'none') {
+      texts['refused tag'] = tagText(2, 'refused');
     }
 
     // Order 4 holds the item picked on the counts.
@@ -159,12 +169,22 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     words['holds the item'] = styleOf(part(4, 'header')).backgroundImage.split('(')[0];
     return {marks, texts, words};)js");
 
-  // Late: 90 s on (the counts' mark has ended), order 4 and its word.
+  // Late: 90 s on (the counts' mark has ended), order 4 and its word; order
+  // 5, ready, then selected: its ready marks meet the late colour over a
+  // black edge.
   tick(90000);
   const json late = run(R"js(
     const normal = window.__normal, footer = part(4, 'footer'), word = footer.querySelector('.late-word');
+    const edge = element => (styleOf(element).boxShadow.match(/rgba?\([^)]*\)/) || ['none'])[0];
+    const ready = part(5, 'footer').querySelector('.ready-tag');
+    const readyMarks = ready ? {'ready tag (its edge on a late footer)': [edge(ready), paint(part(5, 'footer'))]} : {};
+    selectedIndex = orders.findIndex(order => order.orderNum === 5); render();
+    if (ready) {
+      readyMarks['ready ring (its edge on a late header)'] = [edge(part(5, 'header')), paint(part(5, 'header'))];
+      readyMarks['ready ring (against its edge)'] = [styleOf(cardOf(5)).borderTopColor, edge(part(5, 'header'))];
+    }
     return {marks: {'late (header)': [paint(part(4, 'header')), normal.header],
-                    'late (footer)': [paint(footer), normal.footer]},
+                    'late (footer)': [paint(footer), normal.footer], ...readyMarks},
             texts: {'late footer text': [styleOf(footer).color, paint(footer)],
                     ...(word ? {'late word': [styleOf(word).color, paint(word)]} : {})},
             word: word && word.textContent, late: cardOf(4).classList.contains('late')};)js");
@@ -184,7 +204,7 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
     EXPECT_EQ(marks["ready (border)"][0], "rgb(50, 205, 50)");
     EXPECT_EQ(marks["holds the item (header)"][0], "rgb(255, 165, 0)");
     EXPECT_EQ(marks["recalled card (header)"][0], "rgb(147, 112, 219)");
-    EXPECT_EQ(seen["words"]["selected"], "none");
+    EXPECT_EQ(seen["words"]["selected"], json({"none", "none", "none"}));
     EXPECT_TRUE(late["word"].is_null());
     return;
   }
@@ -197,9 +217,11 @@ TEST_P(Look, EachStateIsToldByAWordOrAShapeAndByColoursEveryCookTellsApart) {
   // A word or a shape for each.
   const json& words = seen["words"];
   EXPECT_EQ(late["word"], "LATE");
-  EXPECT_EQ(words["ready"], "\"\u2713 READY\"");
-  EXPECT_EQ(words["selected"], "\"\u25B6 SELECTED\"");
-  EXPECT_EQ(words["refused"], "\"\u2715 NOT READY\"");
+  EXPECT_EQ(words["ready"], json({"\u2713 READY", "\u25B6 SELECTED", "none"}));
+  EXPECT_EQ(words["ready, not selected"], json({"\u2713 READY", "none", "none"}));
+  EXPECT_EQ(words["selected"], json({"none", "\u25B6 SELECTED", "none"}));
+  EXPECT_EQ(words["refused"], json({"none", "none", "\u2715 NOT READY"}));
+  EXPECT_TRUE(marks.contains("ready ring (against its edge)"));
   EXPECT_EQ(words["void"], json::array({"Void", true}));
   EXPECT_EQ(words["recalled"], "Recalled");
   EXPECT_EQ(words["recalled card"], "Recalled");
@@ -351,6 +373,89 @@ TEST_P(Look, ItemLinesAreLargeEnoughToReadAcrossTheKitchen) {
   EXPECT_GE(filled, look == "clear" ? 24 : 19);
   EXPECT_GT(filled, fixed);
 }
+
+// The clear look's footers on every board: the words of state and the
+// time whole, the status giving way first, and a footer that needs a
+// second line given it where the packing measured one (it breaks there),
+// never one that wraps on its own, which would run its ticket taller than
+// packed.
+struct FooterBoard {
+  const char* name;
+  int width, height;  // 0: the fixed window
+  const char* layout;
+};
+
+void PrintTo(const FooterBoard& board, std::ostream* out) { *out << board.name; }
+
+class ClearFooters : public LinkedPage, public ::testing::WithParamInterface<FooterBoard> {
+ protected:
+  ClearFooters() { useHelpers(kHelpers); }
+};
+
+TEST_P(ClearFooters, TheWordsOfStateAndTheTimeAreNeverCut) {
+  startLinked(kLocalNoon, std::string(R"("Look": "clear", "LateAfterSeconds": 60, "Layout": ")") +
+                              GetParam().layout + "\"");
+  if (GetParam().width > 0) fillScreen(GetParam().width, GetParam().height);
+  // Late tickets of every state: in progress, totalled, paid, void, one
+  // with a time of three digits of minutes; each selected in turn, the one
+  // in progress refused too.
+  snapshot(run(R"js(return [
+    record({num: 1, elapsed: 540000, running: true, items: {Tea: [[]]}}),
+    record({num: 2, status: 'Total', elapsed: 579000, running: true, items: {Soup: [[]], Cake: [[]]}}),
+    record({num: 3, status: 'Paid', elapsed: 6000000, running: true, items: {Fries: [[]]}}),
+    record({num: 4, status: 'Void', elapsed: 90000, running: true, items: {Shake: [[]]}}),
+    record({num: 5, elapsed: 90000, running: true, items: {Burger: [['no onion']]}})])js"));
+  const std::string read = R"js(await frame();
+    const cards = [...ordersContainer.querySelectorAll('.order-card')];
+    const shown = e => getComputedStyle(e).display !== 'none';
+    return cards.map(card => {
+      const footer = card.querySelector('.order-footer'), box = rect(footer);
+      const words = [...footer.querySelectorAll('.state-tag, .late-word, .footer-right')].filter(shown);
+      return {number: card.querySelector('.header-right').textContent,
+              words: words.map(e => e.textContent),
+              whole: words.every(e => inside(rect(e), box) && e.scrollWidth <= e.clientWidth + 1),
+              inCard: inside(box, rect(card)),
+              broken: footer.querySelector('.footer-break') !== null, height: box.bottom - box.top};
+    });)js";
+  bool wrapped = false;
+  for (const char* keys :
+       {"", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight Enter"}) {
+    const std::string press = keys;
+    for (size_t at = 0; at < press.size();) {
+      const size_t end = std::min(press.find(' ', at), press.size());
+      run("press('" + press.substr(at, end - at) + "')");
+      at = end + 1;
+    }
+    const json cards = run(read);
+    SCOPED_TRACE(std::string("after '") + keys + "': " + cards.dump());
+    ASSERT_EQ(cards.size(), 5u);
+    double line = 1e9;
+    for (const json& card : cards) line = std::min(line, card["height"].get<double>());
+    for (const json& card : cards) {
+      EXPECT_TRUE(card["whole"]);
+      EXPECT_TRUE(card["inCard"]);
+      const bool twoLines = card["height"].get<double>() > 1.5 * line;
+      EXPECT_EQ(twoLines, card["broken"].get<bool>())
+          << "a footer wraps where the packing did not measure it so";
+      wrapped = wrapped || twoLines;
+    }
+    const json& paid = cards[2]["words"];
+    EXPECT_EQ(paid[0], "\u2713 READY") << "every ready ticket says so";
+    const json& voided = cards[3]["words"];
+    EXPECT_EQ(std::count(voided.begin(), voided.end(), json("LATE")), 0)
+        << "a void ticket is never late";
+  }
+  if (std::string(GetParam().layout) == "flow" && GetParam().width == 1920) {
+    EXPECT_TRUE(wrapped) << "no footer took a second line: the case is not tried";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ClearFooters,
+                         ::testing::Values(FooterBoard{"FlowInTheWindow", 0, 0, "flow"},
+                                           FooterBoard{"FlowFilled1920x1080", 1920, 1080, "flow"},
+                                           FooterBoard{"FlowPortrait", 1080, 1920, "flow"},
+                                           FooterBoard{"GridFilled1920x1080", 1920, 1080, "grid"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Looks, Look, ::testing::Values("classic", "clear"),
                          [](const auto& info) { return std::string(info.param); });
