@@ -24,6 +24,9 @@ export const MAX_CARD_LINES = 60;
 // - position: its place in `orders` (none for the recalled card);
 // - from, to: the lines of its ticket (ticketLineCount()) it holds, at most
 //   up to the last;
+// - modFrom, modTo: for a line taller than a column, which goes on at its
+//   modifiers, where line `from` starts (0: whole) and, on a part that
+//   holds it alone, where it stops (null: at its end);
 // - cut: how many lines its "+N more" counts, for a part of a flow ticket
 //   that holds what its packing measured to fit; null where the card finds
 //   out on screen what it cannot hold;
@@ -46,7 +49,8 @@ export const MAX_CARD_LINES = 60;
 // a key held by the recall, the station's look and whether that look's late
 // word shows.
 export function cardShows(order, {
-    kind = 'board', position, from = 0, to = MAX_CARD_LINES, cut = null, last = true, continued = false,
+    kind = 'board', position, from = 0, to = MAX_CARD_LINES, modFrom = 0, modTo = null, cut = null, last = true,
+    continued = false,
     tall = false, key = null, holds = false, layout = '', ticks = true, wraps = false,
 }) {
     const lines = itemLines(order.items);
@@ -55,7 +59,7 @@ export function cardShows(order, {
         done += isLineDone(order, lines[i]) ? '1' : '0';
     }
     return {
-        kind, position, from, to, cut, last, continued, tall, key, holds, layout, ticks,
+        kind, position, from, to, modFrom, modTo, cut, last, continued, tall, key, holds, layout, ticks,
         items: order.items, status: order.status, orderNum: order.orderNum, changes: changeMarks(order), done,
         flags: itemFlags(order.items, highlightRules), unseen: flagsUnseen(order),
         selected: kind !== 'recalled' && position === selectedIndex,

@@ -168,15 +168,18 @@ function renderLines(shows, parts) {
     const to = Math.min(shows.to, count);
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
-        renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item);
+        const modifiers = [i === from ? shows.modFrom : 0, i === from && shows.modTo !== null ? shows.modTo : Infinity];
+        renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item, modifiers);
     }
     if (shows.cut !== null) {
         // A ticket's part holds the lines its packing measured to fit: its
-        // marker, if it has one, counts the rest, and nothing of it is cut
-        // once it is laid out.
+        // marker, if it has one, counts the rest (of a line that goes on at
+        // its modifiers, those), and nothing of it is cut once laid out.
         if (shows.cut > 0) {
-            content.appendChild(makeElement('div', 'more-lines',
-                hiddenText('+' + shows.cut + ' more', labelsOfLines(shows.flags, to, count))));
+            const goesOnAt = shows.modTo ?? (to === from ? shows.modFrom : 0);
+            const hidden = goesOnAt > 0 ? labelsOfLines(shows.flags, from, count, goesOnAt)
+                : labelsOfLines(shows.flags, to, count);
+            content.appendChild(makeElement('div', 'more-lines', hiddenText('+' + shows.cut + ' more', hidden)));
         }
     } else if (count - (to - from) > 0) {
         content.dataset.unbuilt = String(count - (to - from));
@@ -264,17 +267,22 @@ export function ticketLineCount(lines, changes) {
     return lines.length + (changes === null ? 0 : changes.removed.length);
 }
 
+// Every modifier of a line, [from, to).
+const ALL_MODIFIERS = [0, Infinity];
+
 // Writes line `i` of the ticket (ticketLineCount(): `lines`, then the
 // lines its `changes` removed) into `target`, as renderItem() does, with
 // its mark of a change and its labels (`flags`, of itemFlags()); `done`:
-// whether the cook marked it done.
-export function renderTicketLine(lines, changes, flags, i, done, target, itemClass) {
+// whether the cook marked it done; `modifiers`: those it shows.
+export function renderTicketLine(lines, changes, flags, i, done, target, itemClass, modifiers = ALL_MODIFIERS) {
     if (i < lines.length) {
-        renderItem(lines[i], target, itemClass, i, done, changes === null ? null : changes.marks[i], flags.lines[i]);
+        renderItem(lines[i], target, itemClass, i, done, changes === null ? null : changes.marks[i], flags.lines[i],
+            modifiers);
     } else {
-        renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed');
+        renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed', null, modifiers);
     }
 }
+
 
 // Writes one line of itemLines() with its modifiers; with `itemClass`, the
 // two go into an element of that class, so that they stay together. A line
@@ -282,8 +290,11 @@ export function renderTicketLine(lines, changes, flags, i, done, target, itemCla
 // finds it (a removed line has none: nothing is left to mark), and shows
 // whether it is `done`, its `mark` of a change: 'added', 'removed', or
 // { was } with the count it had, and its `flag` (highlight.js: the labels of
-// the item and of each modifier, or null).
-export function renderItem(line, content, itemClass, index, done = false, mark = null, flag = null) {
+// the item and of each modifier, or null). Of a line taller than a column
+// a part shows the modifiers [from, to) of `modifiers`; one that goes on
+// from the part before marks its name so.
+export function renderItem(line, content, itemClass, index, done = false, mark = null, flag = null,
+    [modifierFrom, modifierTo] = ALL_MODIFIERS) {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
     let className = done ? 'order-item-line done' : 'order-item-line';
     if (mark !== null) {
@@ -294,6 +305,9 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
     if (mark !== null && typeof mark === 'object') {
         text.append(' ', makeElement('span', 'was-count', '(was ' + mark.was + ')'));
     }
+    if (modifierFrom > 0) {
+        text.append(' ', makeElement('span', 'continued-mark', 'cont.'));
+    }
     // A plain property, not an attribute: a redraw in a flood of updates
     // writes one for every line.
     if (index !== undefined) {
@@ -302,9 +316,10 @@ export function renderItem(line, content, itemClass, index, done = false, mark =
     const modifiers = lineModifiers(line);
     if (modifiers !== null) {
         const list = makeElement('ul', 'modifiers');
-        modifiers.forEach((text, i) => {
-            flagWith(list.appendChild(makeElement('li', null, shownText(text))), flag === null ? null : flag.modifiers[i]);
-        });
+        for (let i = modifierFrom; i < Math.min(modifierTo, modifiers.length); i++) {
+            flagWith(list.appendChild(makeElement('li', null, shownText(modifiers[i]))),
+                flag === null ? null : flag.modifiers[i]);
+        }
         target.appendChild(list);
     }
 }

@@ -51,13 +51,24 @@ function measuringCard(order, count, cut = null) {
 }
 
 // The heights of each line of `content` (a line with its modifiers), from
-// where one begins to where the next does.
+// where one begins to where the next does (`lines`); and of a line with
+// modifiers, its rows (`rows`: its name's, then each modifier's, so that a
+// line taller than a column can go on at them).
 function lineHeights(content) {
-    const starts = [...content.getElementsByClassName('order-item-line')].map(line =>
-        line.getBoundingClientRect().top - parseFloat(getComputedStyle(line).marginTop));
+    const items = [...content.getElementsByClassName('order-item-line')];
+    const starts = items.map(line => line.getBoundingClientRect().top - parseFloat(getComputedStyle(line).marginTop));
     const box = content.getBoundingClientRect();
     const end = box.bottom - parseFloat(getComputedStyle(content).paddingBottom);
-    return starts.map((top, i) => (i + 1 < starts.length ? starts[i + 1] : end) - top);
+    const ends = starts.map((top, i) => (i + 1 < starts.length ? starts[i + 1] : end));
+    const rows = items.map((line, i) => {
+        const list = line.nextElementSibling;
+        if (list === null || !list.classList.contains('modifiers') || list.children.length === 0) {
+            return null;
+        }
+        const tops = [starts[i], ...[...list.children].map(modifier => modifier.getBoundingClientRect().top), ends[i]];
+        return tops.slice(1).map((top, j) => top - tops[j]);
+    });
+    return { lines: ends.map((bottom, i) => bottom - starts[i]), rows };
 }
 
 function measureFrame(host, sizing) {
@@ -83,7 +94,7 @@ function measureTickets(host, first, sizing, most = MEASURE_BATCH) {
         batch.push({ order, changes, card: host.appendChild(measuringCard(order, count)) });
     }
     for (const { order, changes, card } of batch) {
-        measuredLines.set(order.items, { sizing, changes, lines: lineHeights(card.children[1]) });
+        measuredLines.set(order.items, { sizing, changes, ...lineHeights(card.children[1]) });
     }
     for (const { card } of batch) {
         card.remove();
@@ -103,7 +114,7 @@ function ticketSizes(order, sizing) {
     // Lines beyond those measured never fit: they are counted as cut.
     const lines = all > known.lines.length ? known.lines.concat(new Array(all - known.lines.length).fill(Infinity))
         : known.lines;
-    return { header: frame.header, footer: frame.footer, lines };
+    return { header: frame.header, footer: frame.footer, lines, rows: known.rows };
 }
 
 // Draws the flow board into `board`: `columns` columns, the last one
@@ -187,7 +198,8 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
         const position = start + part.ticket;
         const order = orders[position];
         wanted[part.column].push(drawCard(shown, order, cardShows(order, {
-            position, from: part.from, to: part.to, cut: part.cut, last: part.last, continued: part.continued,
+            position, from: part.from, to: part.to, modFrom: part.modFrom, modTo: part.modTo, cut: part.cut,
+            last: part.last, continued: part.continued,
             key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
             wraps: footerWraps(order, position),
         })));

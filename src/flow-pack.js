@@ -5,8 +5,10 @@
 // a whole column goes on from one column into the next: each part keeps the
 // header and a footer, the first parts marked that the ticket goes on, the
 // later ones that they go on from it. An item line (with its modifiers) is
-// never parted from them; one taller than a whole column stands alone in a
-// part of its own, cut there. The last column cuts a ticket too long for
+// never parted from them where it fits a column; one taller than a whole
+// column goes on at its modifiers into the next, its name shown again
+// there, as a ticket goes on (one that cannot stands alone in a part of its
+// own, cut there). The last column cuts a ticket too long for
 // it; the tickets after it wait beyond the board, and the next page starts
 // with the cut one, so that every line is on a page. No DOM: the heights
 // come in, the parts go out.
@@ -21,11 +23,15 @@ export function flowColumns(width) {
 
 // Packs tickets into columns. `rooms` are the columns' heights, in order;
 // `sizes(i)` gives ticket i's heights ({ header, footer, lines: [each item
-// line with its modifiers] }), or null past the last ticket; `gap` stands
+// line with its modifiers], rows: [per line with modifiers, its name's row
+// then each modifier's] }), or null past the last ticket; `gap` stands
 // between two tickets of a column, `marker` is the height of a cut
 // ticket's "+N more". Every part has the ticket's header and a footer.
 // Returns { parts, started, next }: the parts in board order, each { ticket,
-// column, from, to (its lines), continued (not its ticket's first part),
+// column, from, to (its lines), modFrom (the modifier line `from` goes on
+// at, 0 for its start), modTo (where the part holds one line of which it
+// shows the modifiers up to modTo, else null), continued (not its ticket's
+// first part),
 // last (its ticket's last part, whose footer has the timer), cut (lines
 // left out of a cut ticket, else 0), tall (for a part of one line taller
 // than its column, which the drawing cuts within the line, the part's
@@ -43,7 +49,8 @@ export function packTickets(rooms, sizes, gap, marker) {
         used = 0;
     };
     const place = (height, part) => {
-        parts.push({ column, continued: part.from > 0, cut: 0, tall: false, ...part });
+        parts.push({ column, continued: part.from > 0 || part.modFrom > 0, cut: 0, tall: false, modFrom: 0, modTo: null,
+            ...part });
         used += (used > 0 ? gap : 0) + height;
     };
     for (let ticket = 0; column < rooms.length; ticket++) {
@@ -51,7 +58,7 @@ export function packTickets(rooms, sizes, gap, marker) {
         if (size === null) {
             return { parts, started: ticket, next: ticket };
         }
-        const { header, footer, lines } = size;
+        const { header, footer, lines, rows = [] } = size;
         const linesFrom = from => lines.slice(from).reduce((sum, line) => sum + line, 0);
         const whole = header + linesFrom(0) + footer;
         const last = column === rooms.length - 1;
@@ -69,52 +76,87 @@ export function packTickets(rooms, sizes, gap, marker) {
             place(whole, { ticket, from: 0, to: lines.length, last: true });
             continue;
         }
-        // Taller than a column: in parts, from where it stands.
-        for (let from = 0; ;) {
+        // Taller than a column: in parts, from where it stands. `mod`: where
+        // line `from` goes on, at that modifier (0: the line from its start).
+        const lineLeft = (from, mod) => (mod === 0 ? lines[from]
+            : rows[from][0] + rows[from].slice(1 + mod).reduce((sum, row) => sum + row, 0));
+        for (let from = 0, mod = 0; ;) {
             const room = roomLeft();
-            if (header + linesFrom(from) + footer <= room) {
-                place(header + linesFrom(from) + footer, { ticket, from, to: lines.length, last: true });
+            const rest = header + lineLeft(from, mod) + linesFrom(from + 1) + footer;
+            if (rest <= room) {
+                place(rest, { ticket, from, to: lines.length, modFrom: mod, last: true });
                 break;
             }
-            if (column === rooms.length - 1) {
-                // Cut here, header, "+N more" and footer in view. A ticket
-                // whose cut does not fit, or that would show no line here
-                // while others stand in the column, waits.
-                let take = 0;
-                let height = header + marker + footer;
-                while (from + take < lines.length && height + lines[from + take] <= room) {
-                    height += lines[from + take];
-                    take++;
-                }
-                if (from === 0 && (height > room || (take === 0 && used > 0))) {
-                    return { parts, started: ticket, next: ticket };
-                }
-                place(height, { ticket, from, to: from + take, last: true, cut: lines.length - from - take });
-                return { parts, started: ticket + 1, next: parts[0].ticket === ticket ? ticket + 1 : ticket };
-            }
+            const lastColumn = column === rooms.length - 1;
             // The lines from `from` that fit under the header, over a footer
-            // that says the ticket goes on.
+            // that says the ticket goes on (in the last column, over its
+            // "+N more").
             let take = 0;
-            let height = header + footer;
-            while (from + take < lines.length && height + lines[from + take] <= room) {
-                height += lines[from + take];
+            let height = header + footer + (lastColumn ? marker : 0);
+            while (from + take < lines.length &&
+                height + (take === 0 ? lineLeft(from, mod) : lines[from + take]) <= room) {
+                height += take === 0 ? lineLeft(from, mod) : lines[from + take];
                 take++;
             }
-            if (take === 0 && used > 0) {
-                // Not one line fits under its header here: the next column.
-                nextColumn();
-                continue;
+            // Where not one line fits a column of its own (or the last
+            // column), a line goes on at its modifiers: its name, then those
+            // that fit.
+            let modTo = null;
+            if (take === 0 && rows[from] && (used === 0 || lastColumn)) {
+                let end = mod;
+                let shown = height + rows[from][0];
+                while (1 + end < rows[from].length && shown + rows[from][1 + end] <= room) {
+                    shown += rows[from][1 + end];
+                    end++;
+                }
+                if (end > mod) {
+                    modTo = end;
+                    height = shown;
+                }
             }
-            // A line taller than a whole column stands in a part of its own,
-            // cut within it by the drawing (with the timer, if it is the
-            // ticket's last).
-            const tall = take === 0;
-            const to = from + (tall ? 1 : take);
-            place(tall ? room : height, { ticket, from, to, last: to === lines.length, tall: tall && room });
-            if (to === lines.length) {
-                break;
+            if (lastColumn) {
+                // Cut here, header, "+N more" and footer in view. A ticket
+                // whose cut does not fit, or that would show nothing of its
+                // lines here while others stand in the column, waits.
+                if (from === 0 && mod === 0 && (height > room || (take === 0 && modTo === null && used > 0))) {
+                    return { parts, started: ticket, next: ticket };
+                }
+                // What the "+N more" counts: the lines left out, and of a
+                // line that goes on at its modifiers, those left out.
+                const to = from + (modTo === null ? take : 1);
+                const goesOnAt = modTo ?? (take === 0 && mod > 0 ? mod : null);
+                const cut = goesOnAt === null ? lines.length - to
+                    : rows[from].length - 1 - goesOnAt + lines.length - from - 1;
+                place(height, { ticket, from, to, modFrom: mod, modTo, last: true, cut });
+                return { parts, started: ticket + 1, next: parts[0].ticket === ticket ? ticket + 1 : ticket };
             }
-            from = to;
+            if (take === 0 && modTo === null) {
+                if (used > 0) {
+                    // Not one line fits under its header here: the next column.
+                    nextColumn();
+                    continue;
+                }
+                // A line taller than a whole column that cannot go on at its
+                // modifiers (none, or one taller than a column) stands in a
+                // part of its own, cut within it by the drawing (with the
+                // timer, if it is the ticket's last).
+                place(room, { ticket, from, to: from + 1, modFrom: mod, last: from + 1 === lines.length, tall: room });
+                if (from + 1 === lines.length) {
+                    break;
+                }
+                from++;
+                mod = 0;
+            } else if (modTo !== null) {
+                place(height, { ticket, from, to: from + 1, modFrom: mod, modTo, last: false });
+                mod = modTo;
+            } else {
+                place(height, { ticket, from, to: from + take, modFrom: mod, last: from + take === lines.length });
+                if (from + take === lines.length) {
+                    break;
+                }
+                from += take;
+                mod = 0;
+            }
             nextColumn();
         }
     }

@@ -99,9 +99,11 @@ export function itemFlags(items, rules) {
 
 // The labels the lines [from, to) of a ticket carry (`flags`, of
 // itemFlags(); a line past the order's own, one its changes removed,
-// carries none), each once, in the order they stand.
-export function labelsOfLines(flags, from, to) {
-    return flags.lines.slice(from, to).flatMap(flag => [flag.line, ...flag.modifiers]).filter(label => label !== null);
+// carries none), in the order they stand; of line `from`, those of its
+// modifiers from `modifier` on alone, where it is taken from there.
+export function labelsOfLines(flags, from, to, modifier = 0) {
+    return flags.lines.slice(from, to).flatMap((flag, i) => (i === 0 && modifier > 0
+        ? flag.modifiers.slice(modifier) : [flag.line, ...flag.modifiers])).filter(label => label !== null);
 }
 
 // The text of a marker that stands for lines left out of view: `text`

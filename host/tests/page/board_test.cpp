@@ -349,6 +349,8 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
       {"position", "1", true},
       {"from", "1", false},
       {"to", "1", false},
+      {"modFrom", "1", false},
+      {"modTo", "1", false},
       {"cut", "3", false},
       {"last", "false", false},
       {"continued", "true", false},

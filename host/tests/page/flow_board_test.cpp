@@ -381,31 +381,44 @@ TEST_F(PinnedFlowBoard, TheCountsTakeTheirStripAndTheRecalledCardStandsUnderThem
 namespace kettlebay::testing {
 namespace {
 
-TEST_F(FlowBoard, ALineTallerThanAColumnIsCutAtItsModifiersAndCountsThem) {
-  // A pizza of sixty toppings, then a tea, on one ticket.
+TEST_F(FlowBoard, ALineTallerThanAColumnGoesOnAtItsModifiersAndIsCutOnlyWhereThePageEnds) {
+  // A pizza of 120 toppings, then a tea, on one ticket: taller than the
+  // three columns of the window.
   run("tickets(2); selectedIndex = 0; orders[0].items = {Pizza: [{modifiers: Array.from({length: "
-      "60},"
+      "120},"
       "(_, i) => 'topping ' + i)}], Tea: [{}]}; render();");
-  expectSound("a line of sixty modifiers");
-  const json cut = run(R"js(await frame();
-    const [tall, rest] = [...ordersContainer.getElementsByClassName('order-card')].filter(c => c.position === 0);
-    const box = rect(tall);
-    const shown = [...tall.querySelectorAll('.modifiers li')].filter(li => !li.classList.contains('cut-line'));
-    return {line: tall.querySelector('.order-item-line').textContent, shown: shown.length,
-            inside: shown.every(li => inside(rect(li), box)), marker: tall.querySelector('.more-lines').textContent,
-            markerInside: inside(rect(tall.querySelector('.more-lines')), box),
-            rest: [rest.classList.contains('continued'), rest.querySelector('.order-item-line').textContent]};)js");
-  EXPECT_EQ(cut["line"], "1 Pizza");
-  EXPECT_GT(cut["shown"].get<int>(), 3);
-  EXPECT_LT(cut["shown"].get<int>(), 60);
-  EXPECT_TRUE(cut["inside"]) << "no modifier is cut mid-text";
-  EXPECT_EQ(cut["marker"], "+" + std::to_string(60 - cut["shown"].get<int>()) + " more");
-  EXPECT_TRUE(cut["markerInside"]);
-  EXPECT_EQ(cut["rest"], json({true, "1 Tea"}));
+  expectSound("a line of 120 modifiers");
+  const json seen = run(R"js(await frame();
+    return [...ordersContainer.getElementsByClassName('order-card')].filter(c => c.position === 0).map(card => {
+      const box = rect(card);
+      const modifiers = [...card.querySelectorAll('.modifiers li')];
+      return {lines: [...card.querySelectorAll('.order-item-line')].map(l => l.textContent),
+              modifiers: modifiers.map(li => li.textContent),
+              inside: modifiers.every(li => inside(rect(li), box) && !li.classList.contains('cut-line')),
+              continued: card.classList.contains('continued'),
+              marker: card.querySelector('.more-lines') && card.querySelector('.more-lines').textContent};
+    });)js");
+  ASSERT_GE(seen.size(), 3u) << seen;
+  // Topping after topping, part after part, each part's name marked where
+  // it goes on from the one before; nothing cut mid-text.
+  int next = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].dump());
+    EXPECT_EQ(seen[i]["continued"], i > 0);
+    EXPECT_EQ(seen[i]["lines"][0], i == 0 ? "1 Pizza" : "1 Pizza cont.");
+    EXPECT_TRUE(seen[i]["inside"]);
+    for (const json& modifier : seen[i]["modifiers"]) {
+      EXPECT_EQ(modifier, "topping " + std::to_string(next++));
+    }
+    EXPECT_EQ(seen[i]["marker"].is_null(), i + 1 < seen.size()) << "only the page's end cuts it";
+  }
+  EXPECT_LT(next, 120) << "the three columns hold every topping: the case is not tried";
+  EXPECT_EQ(seen.back()["marker"], "+" + std::to_string(120 - next + 1) + " more")
+      << "the toppings left and the tea";
   // The full view shows the line whole.
   EXPECT_EQ(run("press('*'); await frame(); return document.querySelectorAll('#fullOrder "
                 ".modifiers li').length"),
-            60);
+            120);
 }
 
 }  // namespace

@@ -7,11 +7,16 @@ import { flowColumns, packTickets } from '../../../../src/flow-pack.js';
 // "ticket:column:from-to" with "+" when continued, "/" when it is the
 // ticket's last (its footer has the timer; every part has a footer), "-N"
 // for N lines cut and "!" for a line taller than its column, cut within.
+// A ticket is its line heights, or { lines, rows } with the rows of its
+// lines that have modifiers; a part of a line that goes on at its
+// modifiers reads "[from,to)" after its lines.
 function pack(rooms, tickets) {
-    const { parts, started } = packTickets(rooms, i => (i < tickets.length ? { header: 20, footer: 20, lines: tickets[i] } : null), 10, 15);
+    const sizes = i => (i < tickets.length ? { header: 20, footer: 20, ...(Array.isArray(tickets[i]) ? { lines: tickets[i] } : tickets[i]) } : null);
+    const { parts, started } = packTickets(rooms, sizes, 10, 15);
     return {
-        parts: parts.map(p => `${p.ticket}:${p.column}:${p.from}-${p.to}${p.continued ? '+' : ''}${p.last ? '/' : ''}` +
-                              `${p.cut ? '-' + p.cut : ''}${p.tall ? '!' : ''}`),
+        parts: parts.map(p => `${p.ticket}:${p.column}:${p.from}-${p.to}` +
+                              `${p.modFrom > 0 || p.modTo !== null ? `[${p.modFrom},${p.modTo ?? ''})` : ''}` +
+                              `${p.continued ? '+' : ''}${p.last ? '/' : ''}${p.cut ? '-' + p.cut : ''}${p.tall ? '!' : ''}`),
         started,
     };
 }
@@ -39,6 +44,24 @@ test('tickets stand in queue order down a column, then on into the next', () => 
             ['0:0:0-1/!', '1:1:0-1/'], 2],
         ['no ticket at all', [100, 100], [], [], 0],
         ['a ticket of no lines is its header and footer', [100], [[]], ['0:0:0-0/'], 1],
+    ];
+    for (const [name, rooms, tickets, parts, started] of cases) {
+        assert.deepEqual(pack(rooms, tickets), { parts, started }, name);
+    }
+});
+
+test('a line taller than a column goes on at its modifiers into the next, cut only where the page ends', () => {
+    const sixMods = [20, 30, 30, 30, 30, 30, 30];   // 200 in all
+    const cases = [
+        ['its name and the modifiers that fit, then the rest', [150, 150], [{ lines: [200], rows: [sixMods] }],
+            ['0:0:0-1[0,3)', '0:1:0-1[3,)+/'], 1],
+        // The last column shows two more modifiers: one and the tea are left.
+        ['the lines before and after it', [150, 150, 150], [{ lines: [30, 200, 30], rows: [null, sixMods, null] }],
+            ['0:0:0-1', '0:1:1-2[0,3)+', '0:2:1-2[3,5)+/-2'], 1],
+        ['in the last column, cut at its modifiers', [150], [{ lines: [200], rows: [sixMods] }],
+            ['0:0:0-1[0,2)/-4'], 1],
+        ['one modifier taller than a column: the line stands alone, cut within', [100, 100, 100],
+            [{ lines: [30, 200, 30], rows: [null, [20, 180], null] }], ['0:0:0-1', '0:1:1-2+!', '0:2:2-3+/'], 1],
     ];
     for (const [name, rooms, tickets, parts, started] of cases) {
         assert.deepEqual(pack(rooms, tickets), { parts, started }, name);
