@@ -263,7 +263,8 @@ TEST_F(AllDay, ThousandsOfLinesAndHundredsOfOrdersStayResponsiveAndMarkupIsText)
 // Sixty items, the i-th with i % 4 modifier lists, on screens where they do
 // not all fit: each item shows whole with its modifier rows or not at all,
 // no row is cut at the panel's edge, and a marker in view counts exactly the
-// items left out.
+// items left out, and names the label of the flagged one among them (the
+// last, "Dish 8", of the fewest and last by name).
 struct FitCase {
   const char* name;
   int width, height;  // 0: the fixed window
@@ -277,7 +278,8 @@ class AllDayFit : public AllDay, public ::testing::WithParamInterface<FitCase> {
 
 TEST_P(AllDayFit, ShowsWholeItemsAndCountsTheRestInView) {
   const FitCase& c = GetParam();
-  startLinked(kLocalNoon, c.settings);
+  startLinked(kLocalNoon, std::string(c.settings) + (*c.settings ? ", " : "") +
+                              R"("Highlight": [{"label": "ALLERGY", "words": ["dish 8"]}])");
   if (c.width > 0) fillScreen(c.width, c.height, c.zoom > 0 ? std::optional(c.zoom) : std::nullopt);
   snapshot(R"(...Array.from({length: 60}, (_, i) => record({...total, num: i, hash: 'o' + i,
       items: {['Dish ' + i]: [[], ...Array.from({length: i % 4}, (_, m) => ['mod ' + m])]}})))");
@@ -298,8 +300,9 @@ TEST_P(AllDayFit, ShowsWholeItemsAndCountsTheRestInView) {
   EXPECT_LT(seen["items"].get<int>(), 60) << seen;
   EXPECT_EQ(seen["whole"], true) << seen;
   EXPECT_EQ(seen["inside"], true) << seen;
-  EXPECT_EQ(seen["marker"],
-            json({"+" + std::to_string(60 - seen["items"].get<int>()) + " more items", true}))
+  EXPECT_EQ(seen["marker"], json({"+" + std::to_string(60 - seen["items"].get<int>()) +
+                                      " more items \u00b7 ALLERGY",
+                                  true}))
       << seen;
 }
 
