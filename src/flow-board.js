@@ -201,7 +201,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
             position, from: part.from, to: part.to, modFrom: part.modFrom, modTo: part.modTo, cut: part.cut,
             last: part.last, continued: part.continued,
             key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
-            wraps: footerWraps(order, position),
+            wraps: footerWraps(order, position)[part.last ? 'last' : 'goesOn'],
         })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
@@ -273,7 +273,9 @@ function pack(measure, sizing, height, columns, footRoom, start) {
                 missing = start + i;
                 return null;
             }
-            return footerWraps(orders[start + i], start + i) ? { ...sizes, footer: frame.wrapped } : sizes;
+            const wraps = footerWraps(orders[start + i], start + i);
+            return { ...sizes, footer: wraps.last ? frame.wrapped : frame.footer,
+                goesOn: wraps.goesOn ? frame.wrapped : frame.footer };
         }, styleSizes().ticketGap, frame.marker);
         if (missing < 0) {
             return packed;

@@ -22,7 +22,8 @@ export function flowColumns(width) {
 }
 
 // Packs tickets into columns. `rooms` are the columns' heights, in order;
-// `sizes(i)` gives ticket i's heights ({ header, footer, lines: [each item
+// `sizes(i)` gives ticket i's heights ({ header, footer (of its last part;
+// `goesOn`, if another, of a part it goes on from), lines: [each item
 // line with its modifiers], rows: [per line with modifiers, its name's row
 // then each modifier's] }), or null past the last ticket; `gap` stands
 // between two tickets of a column, `marker` is the height of a cut
@@ -58,7 +59,7 @@ export function packTickets(rooms, sizes, gap, marker) {
         if (size === null) {
             return { parts, started: ticket, next: ticket };
         }
-        const { header, footer, lines, rows = [] } = size;
+        const { header, footer, lines, rows = [], goesOn = footer } = size;
         const linesFrom = from => lines.slice(from).reduce((sum, line) => sum + line, 0);
         const whole = header + linesFrom(0) + footer;
         const last = column === rooms.length - 1;
@@ -92,11 +93,17 @@ export function packTickets(rooms, sizes, gap, marker) {
             // that says the ticket goes on (in the last column, over its
             // "+N more").
             let take = 0;
-            let height = header + footer + (lastColumn ? marker : 0);
+            let height = header + (lastColumn ? footer + marker : goesOn);
             while (from + take < lines.length &&
                 height + (take === 0 ? lineLeft(from, mod) : lines[from + take]) <= room) {
                 height += take === 0 ? lineLeft(from, mod) : lines[from + take];
                 take++;
+            }
+            if (!lastColumn && from + take === lines.length) {
+                // Its last line fits only over the footer of a part that goes
+                // on: it goes on in the next column, with the last footer.
+                take--;
+                height -= take === 0 ? lineLeft(from, mod) : lines[from + take];
             }
             // Where not one line fits a column of its own (or the last
             // column), a line goes on at its modifiers: its name, then those

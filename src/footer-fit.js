@@ -15,9 +15,9 @@ import { minutesSecondsText } from './time-text.js';
 // The time's shapes measured: up to a week on the board.
 const TIME_SHAPES = ['0:00', '00:00', '000:00', '0000:00', '00000:00'];
 
-// { room, gap, ready, pick, refused, late, times: { shape: width } } at the
-// last sizing measured, the room being the footer's inner width; null in
-// the classic look, whose footer has no words of state.
+// { room, gap, ready, pick, refused, late, continues, times: { shape: width
+// } } at the last sizing measured, the room being the footer's inner width;
+// null in the classic look, whose footer has no words of state.
 let pieces = null;
 
 // Measures the pieces in `host`, a box a column wide; returns the height
@@ -50,30 +50,38 @@ export function measureFooterPieces(host) {
     card.classList.add('flash-border');
     measured.refused = width('refused-tag');
     card.remove();
+    const goesOn = host.appendChild(renderOrder({ items: {} },
+        cardShows({ items: {} }, { to: 0, key: 0, ticks: false, last: false })));
+    measured.continues = goesOn.getElementsByClassName('continues-mark')[0].getBoundingClientRect().width;
+    goesOn.remove();
     pieces = measured;
     return height;
 }
 
-// Whether the footer of `order`'s ticket, at `position` on the board,
-// takes a second line at the sizing last measured. A footer within a pixel
-// of its room counts as two lines: measured short, a ticket would run over
-// its column.
+// Whether the footers of `order`'s ticket, at `position` on the board,
+// take a second line at the sizing last measured: { last, goesOn }, of its
+// last part (with the late word and the time) and of a part it goes on
+// from. A footer within a pixel of its room counts as two lines: measured
+// short, a ticket would run over its column.
 export function footerWraps(order, position) {
     if (pieces === null) {
-        return false;
+        return NO_WRAP;
     }
-    const widths = [0];   // the status, which gives way
+    const states = [0];   // the status, which gives way
     if (isReady(order.status)) {
-        widths.push(pieces.ready);
+        states.push(pieces.ready);
     }
     if (position === selectedIndex) {
-        widths.push(flashOn('refusal', order) ? pieces.refused : pieces.pick);
-    }
-    if (isLateNow(order, lateAfterMs)) {
-        widths.push(pieces.late);
+        states.push(flashOn('refusal', order) ? pieces.refused : pieces.pick);
     }
     const shape = textShape(minutesSecondsText(orderElapsedNow(order)));
-    widths.push(pieces.times[shape] ?? pieces.times[TIME_SHAPES.at(-1)]);
-    const total = widths.reduce((sum, width) => sum + width, 0) + pieces.gap * (widths.length - 1);
-    return total > pieces.room - 1;
+    const time = pieces.times[shape] ?? pieces.times[TIME_SHAPES.at(-1)];
+    const last = isLateNow(order, lateAfterMs) ? [pieces.late, time] : [time];
+    return { last: overRoom(states.concat(last)), goesOn: overRoom(states.concat(pieces.continues)) };
+}
+
+const NO_WRAP = { last: false, goesOn: false };
+
+function overRoom(widths) {
+    return widths.reduce((sum, width) => sum + width, 0) + pieces.gap * (widths.length - 1) > pieces.room - 1;
 }

@@ -397,14 +397,17 @@ TEST_P(ClearFooters, TheWordsOfStateAndTheTimeAreNeverCut) {
                               GetParam().layout + "\"");
   if (GetParam().width > 0) fillScreen(GetParam().width, GetParam().height);
   // Late tickets of every state: in progress, totalled, paid, void, one
-  // with a time of three digits of minutes; each selected in turn, the one
-  // in progress refused too.
+  // with a time of three digits of minutes, and a ready one taller than a
+  // column, in parts; and a ready one in parts not yet late. Each selected
+  // in turn, the one in progress refused too.
   snapshot(run(R"js(return [
     record({num: 1, elapsed: 540000, running: true, items: {Tea: [[]]}}),
     record({num: 2, status: 'Total', elapsed: 579000, running: true, items: {Soup: [[]], Cake: [[]]}}),
     record({num: 3, status: 'Paid', elapsed: 6000000, running: true, items: {Fries: [[]]}}),
     record({num: 4, status: 'Void', elapsed: 90000, running: true, items: {Shake: [[]]}}),
-    record({num: 5, elapsed: 90000, running: true, items: {Burger: [['no onion']]}})])js"));
+    record({num: 5, elapsed: 90000, running: true, items: {Burger: [['no onion']]}}),
+    record({num: 6, status: 'Total', elapsed: 90000, running: true, lines: 40}),
+    record({num: 7, status: 'Total', elapsed: 5000, running: true, lines: 40})])js"));
   const std::string read = R"js(await frame();
     const cards = [...ordersContainer.querySelectorAll('.order-card')];
     const shown = e => getComputedStyle(e).display !== 'none';
@@ -415,11 +418,13 @@ TEST_P(ClearFooters, TheWordsOfStateAndTheTimeAreNeverCut) {
               words: words.map(e => e.textContent),
               whole: words.every(e => inside(rect(e), box) && e.scrollWidth <= e.clientWidth + 1),
               inCard: inside(box, rect(card)),
-              broken: footer.querySelector('.footer-break') !== null, height: box.bottom - box.top};
+              broken: footer.querySelector('.footer-break') !== null,
+              rows: new Set([...footer.children].filter(e => shown(e) && rect(e).bottom > rect(e).top)
+                  .map(e => Math.round(rect(e).top))).size};
     });)js";
   bool wrapped = false;
-  for (const char* keys :
-       {"", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight Enter"}) {
+  for (const char* keys : {"", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight",
+                           "ArrowRight", "ArrowRight Enter"}) {
     const std::string press = keys;
     for (size_t at = 0; at < press.size();) {
       const size_t end = std::min(press.find(' ', at), press.size());
@@ -428,22 +433,22 @@ TEST_P(ClearFooters, TheWordsOfStateAndTheTimeAreNeverCut) {
     }
     const json cards = run(read);
     SCOPED_TRACE(std::string("after '") + keys + "': " + cards.dump());
-    ASSERT_EQ(cards.size(), 5u);
-    double line = 1e9;
-    for (const json& card : cards) line = std::min(line, card["height"].get<double>());
+    ASSERT_FALSE(cards.empty());
     for (const json& card : cards) {
       EXPECT_TRUE(card["whole"]);
       EXPECT_TRUE(card["inCard"]);
-      const bool twoLines = card["height"].get<double>() > 1.5 * line;
+      const bool twoLines = card["rows"] == 2;
       EXPECT_EQ(twoLines, card["broken"].get<bool>())
           << "a footer wraps where the packing did not measure it so";
       wrapped = wrapped || twoLines;
+      if (card["number"] == "3") {
+        EXPECT_EQ(card["words"][0], "\u2713 READY") << "every ready ticket says so";
+      }
+      if (card["number"] == "4") {
+        EXPECT_EQ(std::count(card["words"].begin(), card["words"].end(), json("LATE")), 0)
+            << "a void ticket is never late";
+      }
     }
-    const json& paid = cards[2]["words"];
-    EXPECT_EQ(paid[0], "\u2713 READY") << "every ready ticket says so";
-    const json& voided = cards[3]["words"];
-    EXPECT_EQ(std::count(voided.begin(), voided.end(), json("LATE")), 0)
-        << "a void ticket is never late";
   }
   if (std::string(GetParam().layout) == "flow" && GetParam().width == 1920) {
     EXPECT_TRUE(wrapped) << "no footer took a second line: the case is not tried";

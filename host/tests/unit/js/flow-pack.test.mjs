@@ -42,6 +42,9 @@ test('tickets stand in queue order down a column, then on into the next', () => 
             ['0:0:0-1', '0:1:1-2+!', '0:2:2-3+/'], 1],
         ['a tall last line has the timer, and the next ticket the next column', [100, 100], [[200], [10]],
             ['0:0:0-1/!', '1:1:0-1/'], 2],
+        // A footer of two lines (40) on the part that goes on: one line fits over it.
+        ['a part that goes on has its own footer\'s height', [100, 100], [{ lines: [30, 30, 30], goesOn: 40 }],
+            ['0:0:0-1', '0:1:1-3+/'], 1],
         ['no ticket at all', [100, 100], [], [], 0],
         ['a ticket of no lines is its header and footer', [100], [[]], ['0:0:0-0/'], 1],
     ];
