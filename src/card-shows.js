@@ -25,8 +25,8 @@ export const MAX_CARD_LINES = 60;
 // - from, to: the lines of its ticket (ticketLineCount()) it holds, at most
 //   up to the last;
 // - modFrom, modTo: for a line taller than a column, which goes on at its
-//   modifiers, where line `from` starts (0: whole) and, on a part that
-//   holds it alone, where it stops (null: at its end);
+//   modifiers, the modifier line `from` starts at (0: its start) and the
+//   one its last line stops at (null: its end);
 // - cut: how many lines its "+N more" counts, for a part of a flow ticket
 //   that holds what its packing measured to fit; null where the card finds
 //   out on screen what it cannot hold;

@@ -168,7 +168,7 @@ function renderLines(shows, parts) {
     const to = Math.min(shows.to, count);
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
     for (let i = from; i < to; i++) {
-        const modifiers = [i === from ? shows.modFrom : 0, i === from && shows.modTo !== null ? shows.modTo : Infinity];
+        const modifiers = [i === from ? shows.modFrom : 0, i === to - 1 && shows.modTo !== null ? shows.modTo : Infinity];
         renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item, modifiers);
     }
     if (shows.cut !== null) {
@@ -176,9 +176,9 @@ function renderLines(shows, parts) {
         // marker, if it has one, counts the rest (of a line that goes on at
         // its modifiers, those), and nothing of it is cut once laid out.
         if (shows.cut > 0) {
-            const goesOnAt = shows.modTo ?? (to === from ? shows.modFrom : 0);
-            const hidden = goesOnAt > 0 ? labelsOfLines(shows.flags, from, count, goesOnAt)
-                : labelsOfLines(shows.flags, to, count);
+            const hidden = shows.modTo !== null ? labelsOfLines(shows.flags, to - 1, count, shows.modTo)
+                : to === from && shows.modFrom > 0 ? labelsOfLines(shows.flags, from, count, shows.modFrom)
+                    : labelsOfLines(shows.flags, to, count);
             content.appendChild(makeElement('div', 'more-lines', hiddenText('+' + shows.cut + ' more', hidden)));
         }
     } else if (count - (to - from) > 0) {

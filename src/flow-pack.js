@@ -30,8 +30,8 @@ export function flowColumns(width) {
 // ticket's "+N more". Every part has the ticket's header and a footer.
 // Returns { parts, started, next }: the parts in board order, each { ticket,
 // column, from, to (its lines), modFrom (the modifier line `from` goes on
-// at, 0 for its start), modTo (where the part holds one line of which it
-// shows the modifiers up to modTo, else null), continued (not its ticket's
+// at, 0 for its start), modTo (the modifier its last line stops at, where
+// it goes on in the next part; else null), continued (not its ticket's
 // first part),
 // last (its ticket's last part, whose footer has the timer), cut (lines
 // left out of a cut ticket, else 0), tall (for a part of one line taller
@@ -105,39 +105,40 @@ export function packTickets(rooms, sizes, gap, marker) {
                 take--;
                 height -= take === 0 ? lineLeft(from, mod) : lines[from + take];
             }
-            // Where not one line fits a column of its own (or the last
-            // column), a line goes on at its modifiers: its name, then those
-            // that fit.
+            // The line after them, where it fits no column whole (or this is
+            // the last), goes on at its modifiers from here: its name, then
+            // those that fit.
+            const at = from + take;
+            const atMod = take === 0 ? mod : 0;
             let modTo = null;
-            if (take === 0 && rows[from] && (used === 0 || lastColumn)) {
-                let end = mod;
-                let shown = height + rows[from][0];
-                while (1 + end < rows[from].length && shown + rows[from][1 + end] <= room) {
-                    shown += rows[from][1 + end];
+            if (at < lines.length && rows[at] && (lastColumn || header + goesOn + lineLeft(at, atMod) > rooms[column])) {
+                let end = atMod;
+                let shown = height + rows[at][0];
+                while (1 + end < rows[at].length && shown + rows[at][1 + end] <= room) {
+                    shown += rows[at][1 + end];
                     end++;
                 }
-                if (end > mod) {
+                if (end > atMod) {
                     modTo = end;
                     height = shown;
                 }
             }
+            const to = modTo === null ? at : at + 1;
             if (lastColumn) {
                 // Cut here, header, "+N more" and footer in view. A ticket
                 // whose cut does not fit, or that would show nothing of its
                 // lines here while others stand in the column, waits.
-                if (from === 0 && mod === 0 && (height > room || (take === 0 && modTo === null && used > 0))) {
+                if (from === 0 && mod === 0 && (height > room || (to === from && used > 0))) {
                     return { parts, started: ticket, next: ticket };
                 }
                 // What the "+N more" counts: the lines left out, and of a
                 // line that goes on at its modifiers, those left out.
-                const to = from + (modTo === null ? take : 1);
-                const goesOnAt = modTo ?? (take === 0 && mod > 0 ? mod : null);
-                const cut = goesOnAt === null ? lines.length - to
-                    : rows[from].length - 1 - goesOnAt + lines.length - from - 1;
+                const goesOnAt = modTo ?? (to === from && mod > 0 ? mod : null);
+                const cut = goesOnAt === null ? lines.length - to : rows[at].length - 1 - goesOnAt + lines.length - at - 1;
                 place(height, { ticket, from, to, modFrom: mod, modTo, last: true, cut });
                 return { parts, started: ticket + 1, next: parts[0].ticket === ticket ? ticket + 1 : ticket };
             }
-            if (take === 0 && modTo === null) {
+            if (to === from) {
                 if (used > 0) {
                     // Not one line fits under its header here: the next column.
                     nextColumn();
@@ -153,16 +154,13 @@ export function packTickets(rooms, sizes, gap, marker) {
                 }
                 from++;
                 mod = 0;
-            } else if (modTo !== null) {
-                place(height, { ticket, from, to: from + 1, modFrom: mod, modTo, last: false });
-                mod = modTo;
             } else {
-                place(height, { ticket, from, to: from + take, modFrom: mod, last: from + take === lines.length });
-                if (from + take === lines.length) {
+                place(height, { ticket, from, to, modFrom: mod, modTo, last: modTo === null && to === lines.length });
+                if (modTo === null && to === lines.length) {
                     break;
                 }
-                from += take;
-                mod = 0;
+                from = modTo === null ? to : at;
+                mod = modTo ?? 0;
             }
             nextColumn();
         }

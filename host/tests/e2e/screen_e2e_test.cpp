@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -296,6 +298,85 @@ INSTANTIATE_TEST_SUITE_P(
         TrafficCase{"ClearRush", 1920, 1080, R"(, "Layout": "flow", "Look": "clear")", 0,
                     "board-clear-1920x1080.png", KETTLEBAY_RUSH_SCENARIO}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The installed station (its configuration as packaged) on a filled
+// 1920x1080 at a rush of big tickets: a pizza of forty toppings, the
+// 38th an allergy, and tickets of twenty lines. The flagged topping is in
+// view (its line goes on into the next column); Next turns the page to a
+// ticket cut at the foot of the first. The README's pictures.
+TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTicketItCut) {
+  std::ifstream file(KETTLEBAY_HOST_DIR "/../packaging/config.json");
+  nlohmann::json installed = nlohmann::json::parse(file);
+  std::string settings;
+  for (const auto& [name, value] : installed.items()) {
+    if (name.rfind("Server", 0) != 0 && name != "KVSNum") {
+      settings += (settings.empty() ? "\"" : ", \"") + name + "\": " + value.dump();
+    }
+  }
+  configure(settings);
+  nlohmann::json toppings = nlohmann::json::array();
+  for (int i = 1; i <= 40; ++i)
+    toppings.push_back(i == 38 ? "tree nut allergy" : "topping " + std::to_string(i));
+  std::string scenario =
+      nlohmann::json{
+          {"at", 0},
+          {"order",
+           {{"number", 1},
+            {"hash", "pizza"},
+            {"status", "Total"},
+            {"items",
+             {{"Pizza", {{{"modifiers", toppings}}}}, {"Lemonade", {nlohmann::json::object()}}}}}}}
+          .dump() +
+      "\n";
+  for (int n = 2; n <= 12; ++n) {
+    nlohmann::json items = nlohmann::json::object();
+    for (int line = 0; line < 20; ++line) {
+      items["Dish " + std::to_string(line)] = nlohmann::json::array(
+          {line % 3 ? nlohmann::json{{"modifiers", {"large"}}} : nlohmann::json::object()});
+    }
+    scenario +=
+        nlohmann::json{
+            {"at", 0},
+            {"order", {{"number", n}, {"hash", "big" + std::to_string(n)}, {"items", items}}}}
+            .dump() +
+        "\n";
+  }
+  start_simulator(scenario);
+  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, 1920, 1080);
+  ASSERT_FALSE(screen.name().empty()) << screen.log();
+  X11 x11(screen.name().c_str());
+  ASSERT_TRUE(x11.display());
+  const Window window = start_display_on(screen, x11);
+  ASSERT_NE(window, 0u);
+  constexpr Pixel kFlagYellow{255, 230, 0};
+  // The flagged topping's line, far larger than the two parts' banners.
+  const auto flagged_line = [](cairo_surface_t* s) {
+    return count_pixels(s, kFlagYellow, 0, 0, 1920, 1080) > 15000;
+  };
+  ASSERT_TRUE(window_shows(x11, window, "the flagged topping in view", flagged_line));
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/tall-flagged-line.png");
+  // Next along the first page, until the selection is on the ticket cut at
+  // its foot, which starts the next page: the pizza leaves the screen. The
+  // selection's blue (its ring, or its tag) moves at every press.
+  constexpr Pixel kSelectedBlue{0x00, 0x72, 0xB2};
+  const auto selection_at = [&](cairo_surface_t* s) {
+    for (int y = 0; y < 1080; y += 2)
+      for (int x = 0; x < 1920; x += 2)
+        if (pixel_at(s, x, y) == kSelectedBlue) return std::pair{x, y};
+    return std::pair{-1, -1};
+  };
+  bool turned = false;
+  for (int press = 0; press < 8 && !turned; ++press) {
+    const auto before = selection_at(shot_.get());
+    x11.press_chord(window, {"Right"});
+    ASSERT_TRUE(window_shows(x11, window, "the selection moved by Next",
+                             [&](cairo_surface_t* s) { return selection_at(s) != before; }));
+    turned = count_pixels(shot_.get(), kFlagYellow, 0, 0, 1920, 1080) == 0;
+  }
+  EXPECT_TRUE(turned) << "Next never turned the page";
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/flow-page-turned.png");
+}
 
 // The kiosk compositor cage, headless, refuses to run as root: the display
 // runs in it as a user the test makes, and the test reads the output with

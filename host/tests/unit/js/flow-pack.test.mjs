@@ -58,9 +58,13 @@ test('a line taller than a column goes on at its modifiers into the next, cut on
     const cases = [
         ['its name and the modifiers that fit, then the rest', [150, 150], [{ lines: [200], rows: [sixMods] }],
             ['0:0:0-1[0,3)', '0:1:0-1[3,)+/'], 1],
-        // The last column shows two more modifiers: one and the tea are left.
-        ['the lines before and after it', [150, 150, 150], [{ lines: [30, 200, 30], rows: [null, sixMods, null] }],
-            ['0:0:0-1', '0:1:1-2[0,3)+', '0:2:1-2[3,5)+/-2'], 1],
+        ['it starts where it stands, under the lines before it', [150, 150, 150],
+            [{ lines: [30, 200, 30], rows: [null, sixMods, null] }], ['0:0:0-2[0,2)', '0:1:1-2[2,5)+', '0:2:1-3[5,)+/'], 1],
+        // Two more modifiers fit the last column: one and the tea are left.
+        ['cut where the page ends', [150, 150], [{ lines: [30, 200, 30], rows: [null, sixMods, null] }],
+            ['0:0:0-2[0,2)', '0:1:1-2[2,4)+/-3'], 1],
+        ['a line that fits a column whole moves on whole', [150, 150],
+            [{ lines: [30, 100], rows: [null, [20, 40, 40]] }], ['0:0:0-1', '0:1:1-2+/'], 1],
         ['in the last column, cut at its modifiers', [150], [{ lines: [200], rows: [sixMods] }],
             ['0:0:0-1[0,2)/-4'], 1],
         ['one modifier taller than a column: the line stands alone, cut within', [100, 100, 100],
