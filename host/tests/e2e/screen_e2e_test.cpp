@@ -214,7 +214,7 @@ class FilledStationTraffic : public ScreenStation,
                              public ::testing::WithParamInterface<TrafficCase> {};
 
 constexpr Pixel kHoldingOrange{255, 165, 0}, kDoneGrey{0x99, 0x99, 0x99},
-    kLateOrange{0xE6, 0x9F, 0x00};
+    kLateOrange{0xE6, 0x9F, 0x00}, kFlagYellow{255, 230, 0}, kSelectedBlue{0x00, 0x72, 0xB2};
 
 TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
   const TrafficCase& param = GetParam();
@@ -348,7 +348,6 @@ TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTick
   ASSERT_TRUE(x11.display());
   const Window window = start_display_on(screen, x11);
   ASSERT_NE(window, 0u);
-  constexpr Pixel kFlagYellow{255, 230, 0};
   // The flagged topping's line, far larger than the two parts' banners.
   const auto flagged_line = [](cairo_surface_t* s) {
     return count_pixels(s, kFlagYellow, 0, 0, 1920, 1080) > 15000;
@@ -359,7 +358,6 @@ TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTick
   // Next along the first page, until the selection is on the ticket cut at
   // its foot, which starts the next page: the pizza leaves the screen. The
   // selection's blue (its ring, or its tag) moves at every press.
-  constexpr Pixel kSelectedBlue{0x00, 0x72, 0xB2};
   const auto selection_at = [&](cairo_surface_t* s) {
     for (int y = 0; y < 1080; y += 2)
       for (int x = 0; x < 1920; x += 2)
