@@ -14,6 +14,7 @@ import { holdTickingSizes, showTickingText } from './ticking.js';
 import { LATE_SOUND_GAP_MS, lateWatch, soundGate } from './alerts.js';
 import { playLateSound, restSoundsIfIdle } from './sounds.js';
 import { tellHostAlive } from './health.js';
+import { reportStation } from './host.js';
 import { clockText } from './time-text.js';
 
 const turnedLate = lateWatch();
@@ -25,18 +26,52 @@ export function startClock() {
     scheduleTick();
 }
 
+// The tick's work, each part on its own: a fault in one (a bad value in a
+// record, a fault of the page's own) leaves the others to run, and the
+// page still tells the host it answers, so that only a page that truly
+// stops is started again.
+const TICK_WORK = [
+    ['the clock', () => updateSystemClock()],
+    ['the footer', () => updateFooter()],
+    ['the cards\' times', () => {
+        if (!refreshCards()) {
+            render();
+        }
+    }],
+    ['the late sound', () => {
+        if (lateSound && turnedLate(orders, lateAfterMs) && lateGate(Date.now())) {
+            playLateSound();
+        }
+    }],
+    ['the sounds\' rest', () => restSoundsIfIdle(Date.now())],
+];
+
+// A fault of the tick is said at most once a minute: the same fault comes
+// back every second.
+const TICK_FAULT_GAP_MS = 60000;
+let tickFaultSaidAt = -Infinity;
+
 function tickEverySecond() {
-    updateSystemClock();
-    updateFooter();
-    if (!refreshCards()) {
-        render();
-    }
-    if (lateSound && turnedLate(orders, lateAfterMs) && lateGate(Date.now())) {
-        playLateSound();
-    }
-    restSoundsIfIdle(Date.now());
-    tellHostAlive();
     scheduleTick();
+    for (const [what, work] of TICK_WORK) {
+        try {
+            work();
+        } catch (error) {
+            sayTickFault(what, error);
+        }
+    }
+    tellHostAlive();
+}
+
+function sayTickFault(what, error) {
+    const now = performance.now();
+    if (now - tickFaultSaidAt < TICK_FAULT_GAP_MS) {
+        return;
+    }
+    tickFaultSaidAt = now;
+    const line = 'the tick could not refresh ' + what + ': ' + String(error) + ' (said once a minute at most)';
+    console.error(line);
+    reportStation(line);
 }
 
 function scheduleTick() {

@@ -144,5 +144,37 @@ TEST_F(BadInput, AMinuteOfAThousandMessagesASecondLosesAndDoublesNoServe) {
   EXPECT_EQ(notices, served);
 }
 
+// A fault in the tick's work (here a card's refresher that throws, as a bad
+// value in a record would) is said once a minute at most; the tick goes on,
+// the clock with it, and the host keeps hearing that the page answers, so
+// that its keeper never starts the page again for it.
+using TickFault = LoadedPage;
+
+TEST_F(TickFault, IsSaidOnceAMinuteAndTheTickGoesOnTellingTheHost) {
+  ASSERT_TRUE(waitUntil("until the page is up", [&] { return aliveHeard_ > 0; }));
+  eval("cardRefreshers.push(() => { throw new TypeError('a bad value'); })");
+  const json clock = eval("return clock.textContent");
+  const int heard = aliveHeard_;
+  tick(3000);
+  ASSERT_TRUE(waitUntil("until the host has heard three more ticks",
+                        [&] { return aliveHeard_ >= heard + 3; }));
+  EXPECT_NE(eval("return clock.textContent"), clock) << "the clock stopped with the fault";
+  const auto said = [this] {
+    int lines = 0;
+    for (const std::string& line : consoleErrors()) {
+      if (line ==
+          "the tick could not refresh the cards' times: TypeError: a bad value "
+          "(said once a minute at most)") {
+        ++lines;
+      }
+    }
+    return lines;
+  };
+  EXPECT_EQ(said(), 1);
+  tick(60000);
+  EXPECT_EQ(said(), 2) << "a minute on, said again";
+  EXPECT_EQ(uncaughtErrors(), json::array());
+}
+
 }  // namespace
 }  // namespace kettlebay::testing
