@@ -45,7 +45,11 @@ PageKeeper::PageKeeper(WebKitWebView* view, std::function<void(const std::string
   g_source_attach(silence_.get(), nullptr);
 }
 
-PageKeeper::~PageKeeper() { g_signal_handler_disconnect(view_.get(), terminated_handler_); }
+PageKeeper::~PageKeeper() {
+  // A view destroyed with its window has dropped its handlers already.
+  if (g_signal_handler_is_connected(view_.get(), terminated_handler_))
+    g_signal_handler_disconnect(view_.get(), terminated_handler_);
+}
 
 void PageKeeper::start() {
   load_start_page(view_.get());

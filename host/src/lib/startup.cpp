@@ -36,7 +36,7 @@ int fatal(const std::string& message) {
 }
 
 int run_failed(const char* description) {
-  return fatal(std::string("error while running kettlebay application: ") + description);
+  return fatal(std::string("kettlebay: the display ends: ") + description);
 }
 
 struct Running {
@@ -70,7 +70,8 @@ int run() {
   }
 
   ShellConfig config;
-  if (!build_shell_config(&config)) return fatal("failed to create the generated configuration");
+  if (!build_shell_config(&config))
+    return fatal("kettlebay: failed to create the generated configuration");
   // A station set to fill its screen gets a frameless full-screen window,
   // and its page is scaled to it; otherwise the fixed window stays as built.
   const StationScreen station_screen = read_station_screen(kStationConfigPath);

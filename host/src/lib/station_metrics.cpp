@@ -1,5 +1,7 @@
 #include "station_metrics.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -123,9 +125,22 @@ gboolean MetricsWriter::on_due(gpointer writer) {
   return G_SOURCE_CONTINUE;
 }
 
-bool MetricsWriter::write() {
-  // Readable by the collector, which runs as a user of its own.
-  const std::string problem = write_whole_file(path_, metrics_text(health_()), 0644, false);
+MetricsWriter::~MetricsWriter() {
+  StationHealth gone = health_();
+  gone.page_state = nullptr;
+  write(gone);
+}
+
+bool MetricsWriter::write() { return write(health_()); }
+
+bool MetricsWriter::write(const StationHealth& health) {
+  struct stat there {};
+  std::string problem;
+  if (lstat(path_.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+    problem = "it is not a regular file (a symlink, a device or a folder), and is left as it is";
+  else
+    // Readable by the collector, which runs as a user of its own.
+    problem = write_whole_file(path_, metrics_text(health), 0644, false);
   if (!problem.empty() && !failing_) {
     std::fprintf(stderr, "%s\n",
                  report_line("health file " + path_ + ": cannot write it: " + problem +

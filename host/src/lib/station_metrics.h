@@ -47,12 +47,18 @@ struct StationHealth {
 // link then counts as down.
 std::string metrics_text(const StationHealth& health);
 
-// Writes the file every kMetricsEveryMs from what `health()` gives. A file
-// that cannot be written is one line on standard error, then tried again
-// each time without a word until it is written again.
+// Writes the file every kMetricsEveryMs from what `health()` gives, and once
+// more when it ends, with nothing of the page's (the link closed): a
+// station whose display has ended is never read as linked. A file that
+// cannot be written is one line on standard error, then tried again each
+// time without a word until it is written again. Only a regular file, or
+// none, is written: a symlink, a device or a folder at the path is left as
+// it is (written over, a symlink would leave its target stale and a device
+// node would be replaced, as root).
 class MetricsWriter {
  public:
   MetricsWriter(std::string path, std::function<StationHealth()> health);
+  ~MetricsWriter();
   MetricsWriter(const MetricsWriter&) = delete;
   MetricsWriter& operator=(const MetricsWriter&) = delete;
 
@@ -60,6 +66,7 @@ class MetricsWriter {
   bool write();
 
  private:
+  bool write(const StationHealth& health);
   static gboolean on_due(gpointer writer);
   std::string path_;
   std::function<StationHealth()> health_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -149,6 +150,15 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   // The server goes: the link is down in the file too.
   simulator_->signal(SIGKILL);
   EXPECT_TRUE(file_says("kettlebay_link_open", "0"));
+
+  // The display stops, as systemd stops it: at once the file holds nothing
+  // of the page's, so no one reads the station as there.
+  ASSERT_NE(value_of(read_all(file_), "kettlebay_active_orders"), "");
+  display_->signal(SIGTERM);
+  ASSERT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0)) << outputs();
+  const std::string last = read_all(file_);
+  EXPECT_EQ(value_of(last, "kettlebay_link_open"), "0") << last;
+  EXPECT_EQ(value_of(last, "kettlebay_active_orders"), "") << last;
 }
 
 }  // namespace

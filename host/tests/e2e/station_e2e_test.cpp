@@ -418,9 +418,9 @@ TEST_F(Station, AWebProcessThatKeepsDyingEndsTheDisplayAndItsSupervisorBringsItB
   ASSERT_TRUE(eventually("until the supervisor says the display ended with 101", [&] {
     return display_->output().find("the display ended with status 101") != std::string::npos;
   }));
-  EXPECT_NE(display_->output().find(
-                "error while running kettlebay application: the web process ended unexpectedly"),
-            std::string::npos)
+  EXPECT_NE(
+      display_->output().find("kettlebay: the display ends: the web process ended unexpectedly"),
+      std::string::npos)
       << display_->output();
   ASSERT_TRUE(display_came_back(host)) << display_->output();
   EXPECT_TRUE(board_with_cards()) << display_->output();

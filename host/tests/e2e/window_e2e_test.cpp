@@ -90,13 +90,17 @@ TEST_F(DisplayWindow, EndsWithStatusZeroWhenClosedOrStopped) {
     c.stop(*this);
     EXPECT_EQ(display_->wait_exit(patience_ms()), std::optional<int>(0));
     EXPECT_EQ(display_->output().find("error"), std::string::npos) << display_->output();
+    // Nothing of GLib's own on the way out (a handler disconnected twice).
+    EXPECT_EQ(display_->output().find("GLib-GObject-WARNING"), std::string::npos)
+        << display_->output();
+    EXPECT_EQ(display_->output().find("CRITICAL"), std::string::npos) << display_->output();
   }
 }
 
 TEST(DisplayStart, EndsWithStatus101AndAMessageWithoutADisplay) {
   Process display({kExecutable}, kHostDir, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(display.wait_exit(patience_ms()), std::optional<int>(101));
-  EXPECT_NE(display.output().find("error while running kettlebay application"), std::string::npos)
+  EXPECT_NE(display.output().find("kettlebay: the display ends: "), std::string::npos)
       << display.output();
 }
 

@@ -2,6 +2,7 @@
 // it is: whose watchdog it serves, and the health file's text and writing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,49 @@ TEST(StationMetrics, TheFileIsWrittenWholeForAnyReaderAndAFolderThatIsNotThereIs
   EXPECT_EQ(said, "kettlebay: health file " + dir.path() +
                       "/gone/kettlebay.prom: cannot write it: No such file or directory; trying "
                       "again every 10 s\n");
+}
+
+// A display that ends leaves its file saying the link is closed; a path
+// that is not a regular file (a symlink, a named pipe as a device stands)
+// is one line and is never written over.
+TEST(StationMetrics, AnEndedDisplayLeavesTheLinkClosedAndOnlyARegularFileIsWritten) {
+  TempDir dir;
+  const std::string path = dir.path() + "/kettlebay.prom";
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const json linked = {{"linkOpen", true}, {"activeOrders", 3}};
+  {
+    MetricsWriter writer(path, [&] { return StationHealth{"0.1.0", "1", linked, 0, 0, 0, 1}; });
+    ASSERT_TRUE(writer.write());
+    ASSERT_NE(read(path).find("kettlebay_link_open 1\n"), std::string::npos);
+  }
+  EXPECT_EQ(read(path), metrics_text({"0.1.0", "1", json(), 0, 0, 0, 1}))
+      << "the display ended: the link closed, nothing of the page's";
+
+  const std::string target = dir.path() + "/elsewhere.txt", link = dir.path() + "/link.prom",
+                    pipe = dir.path() + "/pipe.prom";
+  std::ofstream(target) << "kept";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  for (const std::string& odd : {link, pipe}) {
+    SCOPED_TRACE(odd);
+    ::testing::internal::CaptureStderr();
+    {
+      MetricsWriter writer(odd, [&] { return StationHealth{"0.1.0", "1", linked, 0, 0, 0, 1}; });
+      EXPECT_FALSE(writer.write());
+      EXPECT_FALSE(writer.write());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kettlebay: health file " + odd +
+                  ": cannot write it: it is not a regular file (a symlink, a device or a folder), "
+                  "and is left as it is; trying again every 10 s\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(odd.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+  }
+  EXPECT_EQ(read(target), "kept");
 }
 
 }  // namespace
