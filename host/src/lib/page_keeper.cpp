@@ -13,6 +13,14 @@ namespace {
 
 int64_t now_ms() { return g_get_monotonic_time() / 1000; }
 
+// The silence seen this much after it was due was not the page's: the main
+// loop itself did not run (the process stopped, a stalled disk, a starved
+// machine), and what the page sent meanwhile waits in the loop's queue. Its
+// stall is the service watchdog's business.
+constexpr int64_t kLoopStalledUs = 1000 * 1000;
+// How long the page then has for what it sent to arrive.
+constexpr int64_t kAfterStallMs = 1000;
+
 gboolean dispatch_silence(GSource* source, GSourceFunc callback, gpointer data) {
   g_source_set_ready_time(source, -1);
   return callback(data);
@@ -59,7 +67,8 @@ void PageKeeper::start() {
 void PageKeeper::heard() { expect_within(times_.silent_ms); }
 
 void PageKeeper::expect_within(int64_t ms) {
-  g_source_set_ready_time(silence_.get(), g_get_monotonic_time() + ms * 1000);
+  due_us_ = g_get_monotonic_time() + ms * 1000;
+  g_source_set_ready_time(silence_.get(), due_us_);
 }
 
 void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -74,6 +83,10 @@ void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 gboolean PageKeeper::on_silent(gpointer keeper_ptr) {
   auto* keeper = static_cast<PageKeeper*>(keeper_ptr);
+  if (g_get_monotonic_time() - keeper->due_us_ > kLoopStalledUs) {
+    keeper->expect_within(kAfterStallMs);
+    return G_SOURCE_CONTINUE;
+  }
   keeper->hangs_ += 1;
   // A process that no longer answers is ended first: stopped or spinning,
   // it would hold its memory, and its link to the server, for ever.

@@ -65,6 +65,7 @@ class PageKeeper {
   KeeperTimes times_;
   gulong terminated_handler_ = 0;
   AttachedSourcePtr silence_;
+  int64_t due_us_ = 0;           // when the page's silence is due to end, monotonic
   std::vector<int64_t> budget_;  // monotonic milliseconds of the restarts of the last minute
   int restarts_total_ = 0;
   int hangs_ = 0;

@@ -254,6 +254,33 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
   EXPECT_EQ(count_of(simulator_->output(), printed::serve("s1")), 1) << simulator_->output();
 }
 
+// The display's own process stopped longer than the keeper's patience (a
+// loaded machine or a slow disk can stall it so), then let go: the page
+// never stopped, and its ticks wait in the loop's queue. It is not ended:
+// no line of a hang, no new link, and the board serves at once.
+TEST_F(Station, AStalledDisplayIsNotTakenForAPageThatStoppedAnswering) {
+  std::string orders;
+  for (int n = 1; n <= 3; ++n) orders += order_line(0, n, "t" + std::to_string(n), "Total");
+  start_simulator(orders);
+  keep_the_keepers_times();
+  start_display();
+  ASSERT_TRUE(board_with_cards());
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  kill(display_->pid(), SIGSTOP);
+  // How long the stall lasts is the test's subject: past the keeper's
+  // patience.
+  std::this_thread::sleep_for(std::chrono::milliseconds(KeeperTimes{}.silent_ms + 1500));
+  kill(display_->pid(), SIGCONT);
+  click_serve(x11_, window_, shot_.get());
+  ASSERT_TRUE(eventually("until the simulator has taken the serve", [&] {
+    return count_of(simulator_->output(), printed::serve_taken("t1")) == 1;
+  }));
+  EXPECT_EQ(display_->output().find("stopped answering"), std::string::npos) << display_->output();
+  EXPECT_EQ(count_of(simulator_->output(), printed::init(3)), 1) << simulator_->output();
+  EXPECT_EQ(child_named(display_->pid(), "WebKitWebProces"), web) << "the page's process was ended";
+}
+
 // A datagram socket where a service manager hears its services
 // (NOTIFY_SOCKET): each message with when it came.
 class NotifySocket {
