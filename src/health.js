@@ -8,7 +8,7 @@
 import { orders } from './display-state.js';
 import { lateAfterMs } from './station-config.js';
 import { lastServerMessageAt, openLinkNow } from './link.js';
-import { pendingServes } from './serve-notices.js';
+import { pendingServes, serveCountUnsettledPastTime } from './serve-notices.js';
 import { paceFigures } from './pace.js';
 
 const STATE_EVERY_TICKS = 5;
@@ -23,8 +23,8 @@ export function tellHostWith(send) {
 
 // The station's state now: the footer's light, seconds since the server's
 // last frame (null before the first), the open orders, those past the
-// station's late time, and the serves the server has not yet been seen to
-// take.
+// station's late time, the serves the server has not yet been seen to
+// take, and of them those past the settling time.
 function stationState() {
     const last = lastServerMessageAt();
     return {
@@ -34,6 +34,7 @@ function stationState() {
         // The pace strip's count, by the one rule of late.
         lateOrders: paceFigures(orders, lateAfterMs).late,
         pendingServes: pendingServes.length,
+        unsettledServes: serveCountUnsettledPastTime(openLinkNow(), performance.now()),
     };
 }
 

@@ -6,10 +6,11 @@
 //
 // The protocol has no answer to a serve notice. `pendingServes` holds every
 // serve that the server has not yet been seen to take, oldest first, as
-// { text, orderId, sentOn, sentAt }: sentOn is the link its notice last went
-// out on, EARLIER_LINK for one that went out before this page started (on
-// the link of a page that crashed), or null while it waits for a link;
-// sentAt is when, on the page's monotonic clock. Its order stays off the
+// { text, orderId, sentOn, sentAt, since }: sentOn is the link its notice
+// last went out on, EARLIER_LINK for one that went out before this page
+// started (on the link of a page that crashed), or null while it waits for a
+// link; sentAt is when, and since when this page has held it, on the page's
+// monotonic clock. Its order stays off the
 // board all that time.
 //
 // A serve is settled, and leaves the list, in one of two ways:
@@ -63,7 +64,7 @@ export function addServe(order, link) {
     // Both identity members always go out, also for an order without one.
     const orderId = order.orderId === undefined ? null : order.orderId;
     const text = JSON.stringify({ type: 'serve', orderId, orderHash: orderId, elapsed: order.elapsed });
-    const serve = { text, orderId, sentOn: null, sentAt: 0 };
+    const serve = { text, orderId, sentOn: null, sentAt: 0, since: performance.now() };
     if (link) {
         settleHeardServes(link);
         sendServe(serve, link);
@@ -143,7 +144,19 @@ function settleHeardServes(link) {
 export function adoptKeptServes(kept) {
     if (Array.isArray(kept)) {
         pendingServes = kept.filter(serve => isRecord(serve) && typeof serve.text === 'string')
-            .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null, sentAt: 0 }))
+            .map(serve => ({ text: serve.text, orderId: serve.orderId, sentOn: serve.sent === true ? EARLIER_LINK : null,
+                sentAt: 0, since: performance.now() }))
             .concat(pendingServes);
     }
+}
+
+// The serves not settled though they were made more than the settling time
+// ago: waiting for a link, or sent on one that ended before the server was
+// seen to take them. A serve sent on `link`, the link open now, is as good
+// as settled once that time is over (only a new serve clears it from the
+// list), so a busy station that is well reads 0 here, and one that does not
+// has serves at risk.
+export function serveCountUnsettledPastTime(link, now) {
+    return pendingServes.filter(serve => (link === null || serve.sentOn !== link) &&
+        now - serve.since > SETTLED_AFTER_MS).length;
 }

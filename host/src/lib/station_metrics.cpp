@@ -99,6 +99,9 @@ std::string metrics_text(const StationHealth& health) {
       {"lateOrders", "kettlebay_late_orders", "Open orders past the station's late time."},
       {"pendingServes", "kettlebay_pending_serves",
        "Serves made here that the server has not yet been seen to take, sent or not."},
+      {"unsettledServes", "kettlebay_unsettled_serves",
+       "Serves made here more than 30 s ago that the server has not been seen to take: waiting for "
+       "a link, or sent on one that ended. 0 on a station that is well, however busy."},
   };
   for (const auto& count : counts)
     if (const auto* value = number_in(state, count.member))

@@ -33,7 +33,8 @@ struct StationHealth {
   std::string version;
   std::string station;
   // The page's last state (health.js: linkOpen, messageAgeSeconds,
-  // activeOrders, lateOrders, pendingServes), null before the first, and
+  // activeOrders, lateOrders, pendingServes, unsettledServes), null before
+  // the first, and
   // how many seconds ago it came.
   nlohmann::json page_state;
   double page_state_age = 0;

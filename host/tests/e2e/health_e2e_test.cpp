@@ -106,6 +106,7 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   const std::string first = read_all(file_);
   EXPECT_EQ(value_of(first, "kettlebay_link_open"), "1");
   EXPECT_EQ(value_of(first, "kettlebay_pending_serves"), "0");
+  EXPECT_EQ(value_of(first, "kettlebay_unsettled_serves"), "0");
   EXPECT_EQ(value_of(first, "kettlebay_page_restarts_total"), "0");
   EXPECT_EQ(samples(first, "kettlebay_info"),
             std::vector<std::string>{R"(kettlebay_info{version="0.1.0",station="1"} 1)"});

@@ -153,3 +153,16 @@ test('a serve made offline settles by time only after it has gone out', () => {
     notices.addServe(order('last'), link);
     assert.deepEqual(pendingIds(), ['last']);
 });
+
+test('past the settling time, only the serves at risk count as unsettled: offline, or sent on a link that ended', () => {
+    const open = fakeLink(), ended = fakeLink();
+    notices.addServe(order('on-open'), open);
+    notices.addServe(order('offline'), null);
+    notices.addServe(order('on-ended'), ended);
+    const now = () => performance.now();
+    assert.equal(notices.serveCountUnsettledPastTime(open, now()), 0, 'none is old yet');
+    advanceClock(30001);
+    assert.deepEqual(pendingIds(), ['on-open', 'offline', 'on-ended']);
+    assert.equal(notices.serveCountUnsettledPastTime(open, now()), 2);
+    assert.equal(notices.serveCountUnsettledPastTime(null, now()), 3, 'with no link open, every one');
+});
