@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "gobject_ptr.h"
 #include "page_json.h"
@@ -45,11 +47,73 @@ bool is_serve(const nlohmann::json& entry) {
   return entry.is_object() && text != entry.end() && text->is_string();
 }
 
+namespace {
+
+// The member `name` of `entry`, an object, where it passes `check`.
+bool member_is(const nlohmann::json& entry, const char* name,
+               bool (*check)(const nlohmann::json&)) {
+  const auto member = entry.find(name);
+  return member != entry.end() && check(*member);
+}
+
+bool is_text(const nlohmann::json& value) { return value.is_string(); }
+bool is_number(const nlohmann::json& value) { return value.is_number(); }
+bool is_order(const nlohmann::json& value) { return value.is_string() || value.is_number(); }
+
+bool is_texts(const nlohmann::json& value) {
+  return value.is_array() && std::all_of(value.begin(), value.end(), is_text);
+}
+
+bool is_item_map(const nlohmann::json& value) {
+  if (!value.is_object()) return false;
+  for (const auto& [name, entries] : value.items()) {
+    if (!entries.is_array()) return false;
+    for (const auto& entry : entries) {
+      if (!entry.is_object()) return false;
+      if (const auto modifiers = entry.find("modifiers");
+          modifiers != entry.end() && !is_texts(*modifiers))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The entries of `read` that are `list`'s and not the same as one before,
+// the first kMaxKeptEntries of them.
+nlohmann::json good_entries(const KeptList& list, const nlohmann::json& read) {
+  nlohmann::json entries = nlohmann::json::array();
+  std::set<std::string> seen;
+  for (const auto& entry : read) {
+    if (entries.size() >= kMaxKeptEntries || !list.valid_entry(entry)) continue;
+    if (list.unique && !seen.insert(entry.at(list.unique).dump()).second) continue;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+bool is_done_line(const nlohmann::json& entry) {
+  return entry.is_object() && member_is(entry, "order", is_order) &&
+         member_is(entry, "name", is_text) && member_is(entry, "key", is_text) &&
+         member_is(entry, "count", is_number);
+}
+
+bool is_had_items(const nlohmann::json& entry) {
+  return entry.is_object() && member_is(entry, "order", is_order) &&
+         member_is(entry, "items", is_item_map);
+}
+
+bool is_flags_seen(const nlohmann::json& entry) {
+  return entry.is_object() && member_is(entry, "order", is_order) &&
+         member_is(entry, "lines", is_texts);
+}
+
 bool is_object_entry(const nlohmann::json& entry) { return entry.is_object(); }
 
 bool is_kept_list(const KeptList& list, const nlohmann::json& value) {
   return value.is_array() && value.size() <= kMaxKeptEntries &&
-         std::all_of(value.begin(), value.end(), list.valid_entry);
+         std::all_of(value.begin(), value.end(), list.taken_entry);
 }
 
 std::string kept_list_path(const std::string& folder, const KeptList& list) {
@@ -81,14 +145,14 @@ nlohmann::json load_kept_list(const KeptList& list, const std::string& path) {
     problem = "not JSON";
   } else if (!read.is_array()) {
     problem = std::string("not a list of ") + list.what;
-  } else if (!is_kept_list(list, read)) {
-    for (const auto& entry : read)
-      if (entries.size() < kMaxKeptEntries && list.valid_entry(entry)) entries.push_back(entry);
+  } else if (entries = good_entries(list, read); entries.size() < read.size()) {
+    const std::string twice = list.unique ? ", or the same as one before" : "";
     const std::string beyond = read.size() > kMaxKeptEntries
                                    ? ", or beyond the " + std::to_string(kMaxKeptEntries) + " kept"
                                    : "";
     problem = std::to_string(read.size() - entries.size()) + " of its " +
-              std::to_string(read.size()) + " entries dropped (not " + list.what + beyond + ")";
+              std::to_string(read.size()) + " entries dropped (not " + list.what + twice + beyond +
+              ")";
   } else {
     return read;
   }

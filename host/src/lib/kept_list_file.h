@@ -16,38 +16,57 @@ inline constexpr size_t kMaxKeptEntries = 10000;
 
 // A serve notice: an object with a "text".
 bool is_serve(const nlohmann::json& entry);
-
-// A line marked done, or what the cook had of a ticket: an object.
+// A line marked done: its order, its item's "name", its line's "key" and
+// its "count".
+bool is_done_line(const nlohmann::json& entry);
+// What the cook had of a ticket: its order and its "items", an item map as
+// the server sends one (each item a list of entries, an entry's
+// "modifiers" a list of texts), so that a mark of a change is made against
+// the items the cook truly had.
+bool is_had_items(const nlohmann::json& entry);
+// The flagged lines the cook has seen on a ticket: its order and its
+// "lines", a list of texts.
+bool is_flags_seen(const nlohmann::json& entry);
+// Any object: what the page hands over of a list other than the serves.
+// (The page keeps what it shows, however a server shaped it; only what is
+// read back from disk must pass its list's full check.)
 bool is_object_entry(const nlohmann::json& entry);
 
 // What a store keeps: what its entries are, as the reports name them, its
-// file's name, and the check that each entry must pass; the page's commands
+// file's name, the check that each entry read back must pass, and the one
+// that each entry the page hands over must; the page's commands
 // for it (station.keep_<name> {"<member>": [...]} and station.kept_<name>);
-// and whether each list written is flushed to the disk before it takes the
-// old one's place. What a power cut may lose without harm (a mark shown
-// again, a banner flashing again) is not: it changes with every update of a
-// rush, and a flush can hold the main loop for tens of milliseconds on a
-// slow card.
+// whether each list written is flushed to the disk before it takes the
+// old one's place; and the member no two entries of a list read back may
+// share (a serve kept twice would go out twice), or null. What a power cut may lose without harm (a
+// mark shown again, a banner flashing again) is not: it changes with every update of a rush, and a
+// flush can hold the main loop for tens of milliseconds on a slow card.
 struct KeptList {
   const char* what;
   const char* file_name;
   bool (*valid_entry)(const nlohmann::json& entry);
+  bool (*taken_entry)(const nlohmann::json& entry);
   const char* name;
   const char* member;
   bool durable;
+  const char* unique = nullptr;
 };
 
-inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve, "serves", "serves", true};
-inline constexpr KeptList kKeptDoneLines{"done lines", "done-lines.json", is_object_entry,
-                                         "done_lines", "lines",           true};
-inline constexpr KeptList kKeptHadItems{"items as had", "had-items.json", is_object_entry,
-                                        "had_items",    "tickets",        false};
-inline constexpr KeptList kKeptFlagsSeen{"flags seen", "flags-seen.json", is_object_entry,
-                                         "flags_seen", "tickets",         false};
+inline constexpr KeptList kKeptServes{"serves", "serves.json", is_serve, is_serve,
+                                      "serves", "serves",      true,     "text"};
+inline constexpr KeptList kKeptDoneLines{
+    "done lines", "done-lines.json", is_done_line, is_object_entry, "done_lines", "lines", true};
+inline constexpr KeptList kKeptHadItems{"items as had",  "had-items.json", is_had_items,
+                                        is_object_entry, "had_items",      "tickets",
+                                        false,           "order"};
+inline constexpr KeptList kKeptFlagsSeen{
+    "flags seen", "flags-seen.json", is_flags_seen, is_object_entry,
+    "flags_seen", "tickets",         false,         "order"};
 inline constexpr const KeptList* kKeptLists[] = {&kKeptServes, &kKeptDoneLines, &kKeptHadItems,
                                                  &kKeptFlagsSeen};
 
-// Whether `value` is a list of at most kMaxKeptEntries entries of `list`.
+// Whether `value` is a list of at most kMaxKeptEntries entries that `list`
+// takes from the page.
 bool is_kept_list(const KeptList& list, const nlohmann::json& value);
 
 // The folder where the display keeps its lists: $XDG_STATE_HOME/kettlebay
@@ -60,10 +79,11 @@ std::string kept_list_path(const std::string& folder, const KeptList& list);
 // The list kept in the file at `path`, or an empty list when there is none.
 // A file that cannot be read, or that holds no list, is reported in one line
 // on standard error and moved aside to `path` + ".bad", so that the display
-// starts without it. A list with bad entries among good ones (or more than
-// kMaxKeptEntries) is moved aside the same way, and its good entries (the
-// first kMaxKeptEntries) are kept: written back to `path` and returned, with
-// one line that says how many were dropped.
+// starts without it. A list with bad entries among good ones (or one the
+// same as an entry before it, or more than kMaxKeptEntries) is moved aside
+// the same way, and its good entries (the first kMaxKeptEntries) are kept:
+// written back to `path` and returned, with one line that says how many
+// were dropped.
 nlohmann::json load_kept_list(const KeptList& list, const std::string& path);
 
 // Where the lists are kept while the state folder cannot be written

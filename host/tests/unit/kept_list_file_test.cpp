@@ -141,7 +141,7 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
       {"not JSON", text("[{\"text\": "), "not JSON"},
       {"an object", text(R"({"text": "a"})"), "not a list of serves"},
       {"no serve at all", text(R"([{"orderId": 1}, 7])"),
-       "2 of its 2 entries dropped (not serves)"},
+       "2 of its 2 entries dropped (not serves, or the same as one before)"},
       {"too large", text(big), "larger than the limit"},
       {"a folder", [](const std::string& path) { fs::create_directories(path); },
        "not a regular file"},
@@ -170,38 +170,63 @@ TEST_F(KeptServesFile, SetsABadFileAsideWithOneLineAndStartsEmpty) {
 TEST_F(KeptServesFile, AListWithBadEntriesKeepsItsGoodOnesOnDiskAndSetsTheFileAside) {
   struct Case {
     const char* name;
+    const KeptList* list;
     std::string text;
     json kept;
-    const char* says;
+    std::string says;
   };
   std::string long_list = "[";
-  for (size_t n = 0; n <= kMaxKeptEntries; ++n) long_list += R"({"text": "s"},)";
+  json first_kept = json::array();
+  for (size_t n = 0; n <= kMaxKeptEntries; ++n) {
+    const json serve = {{"text", "s" + std::to_string(n)}};
+    long_list += serve.dump() + ",";
+    if (n < kMaxKeptEntries) first_kept.push_back(serve);
+  }
   long_list += R"(7])";
   const Case cases[] = {
-      {"a serve without its text among good ones",
+      {"a serve without its text among good ones", &kKeptServes,
        R"([{"text": "a"}, {"orderId": 1}, {"text": 5}, {"text": "b", "sent": true}])",
        json::parse(R"([{"text": "a"}, {"text": "b", "sent": true}])"),
-       "2 of its 4 entries dropped (not serves); 2 kept; moved aside to "},
-      {"more than the host keeps", long_list,
-       json(std::vector<json>(kMaxKeptEntries, json::parse(R"({"text": "s"})"))),
-       "2 of its 10002 entries dropped (not serves, or beyond the 10000 kept); 10000 kept; "},
+       "kept serves " + path_ +
+           ": 2 of its 4 entries dropped (not serves, or the same as one before); 2 kept; moved "
+           "aside to "},
+      {"a serve kept twice: sent once", &kKeptServes,
+       R"([{"text": "a"}, {"text": "b"}, {"text": "a", "sent": true}])",
+       json::parse(R"([{"text": "a"}, {"text": "b"}])"),
+       "kept serves " + path_ +
+           ": 1 of its 3 entries dropped (not serves, or the same as one before); 2 kept; "},
+      {"more than the host keeps", &kKeptServes, long_list, first_kept,
+       "kept serves " + path_ +
+           ": 2 of its 10002 entries dropped (not serves, or the same as one before, or beyond the "
+           "10000 kept); 10000 kept; "},
+      {"items as had of the right shape and the wrong contents", &kKeptHadItems,
+       R"([{"order": "h1", "items": {"Fries": [{}, {"modifiers": ["large"]}]}},
+           {"order": "h2", "items": {"Fries": 5}}, {"order": "h3", "items": {"Tea": [{"modifiers": [1]}]}},
+           {"order": "h4", "items": {"Tea": ["x"]}}, {"items": {}}, {"order": "h1", "items": {}}])",
+       json::parse(R"([{"order": "h1", "items": {"Fries": [{}, {"modifiers": ["large"]}]}}])"),
+       "kept items as had " + path_ +
+           ": 5 of its 6 entries dropped (not items as had, or the same as one before); 1 kept; "},
+      {"flags seen of the wrong contents", &kKeptFlagsSeen,
+       R"([{"order": "h1", "lines": ["Satay"]}, {"order": "h2", "lines": [3]}, {"order": "h3"}])",
+       json::parse(R"([{"order": "h1", "lines": ["Satay"]}])"),
+       "kept flags seen " + path_ +
+           ": 2 of its 3 entries dropped (not flags seen, or the same as one before); 1 kept; "},
   };
   fs::create_directories(fs::path(path_).parent_path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(path_) << c.text;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(load_kept_list(kKeptServes, path_), c.kept);
+    EXPECT_EQ(load_kept_list(*c.list, path_), c.kept);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("kettlebay: kept serves " + path_ + ": " + c.says), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("kettlebay: " + c.says), std::string::npos) << said;
     // The whole file stays aside for a person to read; the good serves are
     // on disk, for a display started again after another crash.
     std::ifstream aside(path_ + ".bad");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(load_kept_list(kKeptServes, path_), c.kept);
+    EXPECT_EQ(load_kept_list(*c.list, path_), c.kept);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }
@@ -214,10 +239,10 @@ TEST_F(KeptServesFile, DoneLinesAreKeptBesideTheServesInAFileOfTheirOwn) {
       .save(lines);
   KeptListStore(kKeptServes, path_, fallback_).save(json::parse(R"([{"text": "s"}])"));
   EXPECT_EQ(KeptListStore(kKeptDoneLines, beside, fallback_).load(), lines);
-  // An entry that is not an object is dropped, in the done lines' words.
-  std::ofstream(beside) << R"([{"order": "a"}, 7])";
+  // An entry that is not a done line is dropped, in the done lines' words.
+  std::ofstream(beside) << R"([{"order": "a", "name": "Fries", "key": "k", "count": 2}, 7])";
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), json::parse(R"([{"order": "a"}])"));
+  EXPECT_EQ(load_kept_list(kKeptDoneLines, beside), lines);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(
       said.find("kept done lines " + beside + ": 1 of its 2 entries dropped (not done lines)"),
