@@ -39,8 +39,14 @@ function stationState() {
 }
 
 // The tick has run: the host hears it, with the state every fifth time (the
-// first included, so that a page started again is counted at once).
+// first included, so that a page started again is counted at once) and at
+// the first tick after the link opened or closed (a display that linked is
+// a good start for its supervisor, however soon it ends).
+let linkOpenTold = null;
+
 export function tellHostAlive() {
-    tell(ticks % STATE_EVERY_TICKS === 0 ? { state: stationState() } : {});
+    const linkOpen = openLinkNow() !== null;
+    tell(ticks % STATE_EVERY_TICKS === 0 || linkOpen !== linkOpenTold ? { state: stationState() } : {});
+    linkOpenTold = linkOpen;
     ticks += 1;
 }

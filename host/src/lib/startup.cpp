@@ -98,15 +98,25 @@ int run() {
   std::unique_ptr<PageKeeper> keeper;
   nlohmann::json page_state;
   int64_t page_state_at = 0;
-  WebKitWebView* view = create_app_web_view(config, open_with_default_handler, kept_lists_folder(),
-                                            relay.get(), [&](const nlohmann::json& state) {
-                                              if (keeper) keeper->heard();
-                                              service.ready();
-                                              if (state.is_object()) {
-                                                page_state = state;
-                                                page_state_at = g_get_monotonic_time();
-                                              }
-                                            });
+  // A display that linked was a good start, whatever ends it later: its
+  // supervisor starts the next one at once.
+  const char* linked_mark = g_getenv("KETTLEBAY_LINKED_FILE");
+  bool linked_marked = linked_mark == nullptr || *linked_mark == '\0';
+  WebKitWebView* view =
+      create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get(),
+                          [&](const nlohmann::json& state) {
+                            if (keeper) keeper->heard();
+                            service.ready();
+                            if (state.is_object()) {
+                              page_state = state;
+                              page_state_at = g_get_monotonic_time();
+                              const auto open = state.find("linkOpen");
+                              if (!linked_marked && open != state.end() && *open == true) {
+                                linked_marked = true;
+                                g_file_set_contents(linked_mark, "", 0, nullptr);
+                              }
+                            }
+                          });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);

@@ -545,25 +545,46 @@ TEST_F(Station, AKilledNetworkProcessCostsOnlyAReconnect) {
   std::printf("network process killed: board back, online, after %.2f s\n", seconds_since(killed));
 }
 
-TEST_F(Station, TheSupervisedDisplayComesBackAfterAKillAndStaysClosedAfterAClose) {
+// A display killed soon after its start, again and again, but each time
+// after it linked: every one was a good start, and the next comes at once,
+// never at a doubling delay.
+TEST_F(Station, TheSupervisedDisplayComesBackAtOnceAfterEachKillAndStaysClosedAfterAClose) {
   start_simulator(order_line(0, 1, "s1", "Total"));
   start_display(KETTLEBAY_STATION_SCRIPT);
   ASSERT_TRUE(board_with_cards());
 
-  const pid_t host = child_named(display_->pid(), "kettlebay");
-  ASSERT_GT(host, 0);
-  const auto killed = Clock::now();
-  kill(host, SIGKILL);
-  ASSERT_TRUE(display_came_back(host)) << display_->output();
-  ASSERT_TRUE(eventually("until the simulator has sent 2 snapshots of 1 orders",
-                         [&] { return count_of(simulator_->output(), printed::init(1)) == 2; }));
-  ASSERT_TRUE(board_with_cards());
-  const double back = seconds_since(killed);
-  // How soon is a figure; only a supervisor that is stuck fails here.
-  std::printf("main process killed: board back, online, after %.2f s\n", back);
-  EXPECT_LT(back, stuck_ms() / 1000.0);
-  EXPECT_NE(display_->output().find("starting it again in 0.5 s"), std::string::npos)
-      << display_->output();
+  // Linked, and its page has ticked since (the tick after the link opened
+  // tells the display, which marks the start a good one): the clock has
+  // changed twice on a board that is online.
+  const auto ticked_twice_online = [&] {
+    std::vector<Pixel> clock;
+    for (int change = 0; change < 3; ++change) {
+      if (!screen_shows("a board online with a clock that ticks",
+                        [&](cairo_surface_t* s) { return online(s) && clock_pixels(s) != clock; }))
+        return false;
+      clock = clock_pixels(shot_.get());
+    }
+    return true;
+  };
+  constexpr int kKills = 5;
+  for (int kill_number = 1; kill_number <= kKills; ++kill_number) {
+    SCOPED_TRACE("kill " + std::to_string(kill_number));
+    ASSERT_TRUE(ticked_twice_online());
+    const pid_t host = child_named(display_->pid(), "kettlebay");
+    ASSERT_GT(host, 0);
+    const auto killed = Clock::now();
+    kill(host, SIGKILL);
+    ASSERT_TRUE(display_came_back(host)) << display_->output();
+    ASSERT_TRUE(eventually("until the simulator has sent a snapshot to the new display", [&] {
+      return count_of(simulator_->output(), printed::init(1)) == kill_number + 1;
+    }));
+    ASSERT_TRUE(board_with_cards());
+    const double back = seconds_since(killed);
+    // How soon is a figure; only a supervisor that is stuck fails here.
+    std::printf("main process killed: board back, online, after %.2f s\n", back);
+    EXPECT_LT(back, stuck_ms() / 1000.0);
+  }
+  EXPECT_EQ(count_of(display_->output(), "starting it again in 0 s"), kKills) << display_->output();
 
   // Closed on purpose: the supervision ends too, and nothing comes back.
   x11_.request_close(window_);
