@@ -28,6 +28,7 @@ for path in ./usr/bin/kettlebay ./usr/bin/kettlebay-station ./usr/bin/kettlebay-
     ./usr/share/applications/org.kettlebay.Display.desktop \
     ./etc/xdg/autostart/org.kettlebay.Display.desktop \
     ./usr/lib/systemd/user/kettlebay.service ./etc/kettlebay/config.json \
+    ./usr/share/kettlebay/kettlebay-alerts.yml \
     ./var/lib/kettlebay/host/ "./var/lib/kettlebay/src/config.json->/etc/kettlebay/config.json"; do
   echo "$files" | grep -qxF "$path" || fail "the package lacks $path"
 done
@@ -54,6 +55,14 @@ cleanup() {
 trap cleanup EXIT
 
 dpkg -i "$deb" >/dev/null
+# The installed alert rules are Prometheus' own, and fire and clear as their
+# tests say.
+promtool check rules /usr/share/kettlebay/kettlebay-alerts.yml >/dev/null ||
+  fail "promtool does not take the installed alert rules"
+cp "$(dirname "$0")/kettlebay-alerts.test.yml" "$scratch/" &&
+  cp /usr/share/kettlebay/kettlebay-alerts.yml "$scratch/" &&
+  (cd "$scratch" && promtool test rules kettlebay-alerts.test.yml >/dev/null) ||
+  fail "the installed alert rules fail their tests"
 [ "$(identify -format '%wx%h' /usr/share/icons/hicolor/512x512/apps/org.kettlebay.Display.png)" = 512x512 ] ||
   fail "the icon is not 512x512"
 
