@@ -23,16 +23,18 @@ export function tellHostWith(send) {
 
 // The station's state now: the footer's light, seconds since the server's
 // last frame (null before the first), the open orders, those past the
-// station's late time, the serves the server has not yet been seen to
+// station's late time, the oldest one's time, the serves the server has not yet been seen to
 // take, and of them those past the settling time.
 function stationState() {
     const last = lastServerMessageAt();
+    const pace = paceFigures(orders, lateAfterMs);
     return {
         linkOpen: openLinkNow() !== null,
         messageAgeSeconds: last === null ? null : Math.max(0, (performance.now() - last) / 1000),
         activeOrders: orders.length,
-        // The pace strip's count, by the one rule of late.
-        lateOrders: paceFigures(orders, lateAfterMs).late,
+        // The pace strip's figures, by the one rule of late.
+        lateOrders: pace.late,
+        oldestSeconds: pace.oldest === null ? null : pace.oldest / 1000,
         pendingServes: pendingServes.length,
         unsettledServes: serveCountUnsettledPastTime(openLinkNow(), performance.now()),
     };

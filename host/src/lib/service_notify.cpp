@@ -3,11 +3,24 @@
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace kettlebay {
 namespace {
+
+// Seconds as minutes and seconds, "7:40".
+std::string minutes_seconds(double seconds) {
+  const long long whole = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  const long long rest = whole % 60;
+  return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+const nlohmann::json* number_of(const nlohmann::json& state, const char* member) {
+  const auto found = state.find(member);
+  return found != state.end() && found->is_number() ? &*found : nullptr;
+}
 
 std::optional<long long> whole_number(const char* text) {
   if (!text || !*text) return std::nullopt;
@@ -54,5 +67,33 @@ void ServiceNotifier::ready() {
 }
 
 void ServiceNotifier::stopping() { sd_notify(0, "STOPPING=1"); }
+
+void ServiceNotifier::status(const std::string& text) {
+  if (text == status_) return;
+  status_ = text;
+  sd_notify(0, ("STATUS=" + text).c_str());
+}
+
+std::string status_text(const nlohmann::json& state, std::optional<double> off_seconds) {
+  if (!state.is_object()) return {};
+  const auto open = state.find("linkOpen");
+  const bool on = open != state.end() && *open == true;
+  std::string text = on ? "ON" : "OFF";
+  const char* const separator = " \u00b7 ";
+  if (const auto* orders = number_of(state, "activeOrders"))
+    text += separator + std::to_string(orders->get<long long>()) + " open";
+  if (const auto* late = number_of(state, "lateOrders"))
+    text += separator + std::to_string(late->get<long long>()) + " late";
+  if (const auto* oldest = number_of(state, "oldestSeconds"))
+    text += separator + ("oldest " + minutes_seconds(oldest->get<double>()));
+  if (on) {
+    if (const auto* age = number_of(state, "messageAgeSeconds"))
+      text += separator +
+              ("last message " + std::to_string(std::llround(age->get<double>())) + " s ago");
+  } else if (off_seconds) {
+    text += separator + ("link down " + minutes_seconds(*off_seconds));
+  }
+  return text;
+}
 
 }  // namespace kettlebay

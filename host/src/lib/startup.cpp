@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,21 +103,33 @@ int run() {
   // supervisor starts the next one at once.
   const char* linked_mark = g_getenv("KETTLEBAY_LINKED_FILE");
   bool linked_marked = linked_mark == nullptr || *linked_mark == '\0';
-  WebKitWebView* view =
-      create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get(),
-                          [&](const nlohmann::json& state) {
-                            if (keeper) keeper->heard();
-                            service.ready();
-                            if (state.is_object()) {
-                              page_state = state;
-                              page_state_at = g_get_monotonic_time();
-                              const auto open = state.find("linkOpen");
-                              if (!linked_marked && open != state.end() && *open == true) {
-                                linked_marked = true;
-                                g_file_set_contents(linked_mark, "", 0, nullptr);
-                              }
-                            }
-                          });
+  // Since when the link has been down, as the page last told: the status
+  // line says for how long.
+  std::optional<int64_t> link_down_since;
+  WebKitWebView* view = create_app_web_view(
+      config, open_with_default_handler, kept_lists_folder(), relay.get(),
+      [&](const nlohmann::json& state) {
+        if (keeper) keeper->heard();
+        service.ready();
+        if (state.is_object()) {
+          page_state = state;
+          page_state_at = g_get_monotonic_time();
+          const auto open = state.find("linkOpen");
+          const bool linked = open != state.end() && *open == true;
+          if (!linked_marked && linked) {
+            linked_marked = true;
+            g_file_set_contents(linked_mark, "", 0, nullptr);
+          }
+          if (linked)
+            link_down_since.reset();
+          else if (!link_down_since)
+            link_down_since = page_state_at;
+          service.status(status_text(
+              state, link_down_since
+                         ? std::optional<double>((page_state_at - *link_down_since) / 1e6)
+                         : std::nullopt));
+        }
+      });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);

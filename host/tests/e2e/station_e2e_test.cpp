@@ -335,7 +335,7 @@ class NotifySocket {
 
 // Under systemd: ready once the board is up, alive from the main loop at
 // half the watchdog's interval, also while a frozen page is started again,
-// and stopping on close.
+// the kitchen's state as its status line, and stopping on close.
 TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   NotifySocket notify(station_ + "/notify.sock");
   // The display is the child of the service's main process, here the test.
@@ -349,6 +349,14 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   const auto ready_at = Clock::now();
   EXPECT_TRUE(board_with_cards());
   std::printf("the board with its cards %.2f s after READY=1\n", seconds_since(ready_at));
+  const auto status = [&](const std::string& start) {
+    for (const auto& message : notify.messages())
+      if (message.text.rfind("STATUS=" + start, 0) == 0) return message.text;
+    return std::string();
+  };
+  ASSERT_TRUE(eventually("until the status line says the board",
+                         [&] { return !status("ON \u00b7 2 open \u00b7 0 late").empty(); }));
+  std::printf("%s\n", status("ON").c_str());
 
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
@@ -379,7 +387,7 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   int pings = 0;
   for (const auto& message : notify.messages()) {
     EXPECT_TRUE(message.text == "READY=1" || message.text == "WATCHDOG=1" ||
-                message.text == "STOPPING=1")
+                message.text == "STOPPING=1" || message.text.rfind("STATUS=", 0) == 0)
         << message.text;
     if (message.text != "WATCHDOG=1" || message.at < ready || message.at > stopping) continue;
     longest = std::max(longest, std::chrono::duration<double>(message.at - last).count());

@@ -161,6 +161,29 @@ TEST(StationMetrics, TheFileIsWrittenWholeForAnyReaderAndAFolderThatIsNotThereIs
                       "again every 10 s\n");
 }
 
+// The unit's status line, as `systemctl status` shows the kitchen.
+TEST(StationStatus, TheLineSaysTheLinkTheOrdersAndHowLongAgo) {
+  const struct {
+    json state;
+    std::optional<double> off;
+    const char* line;
+  } cases[] = {
+      {json::parse(R"({"linkOpen": true, "messageAgeSeconds": 1.6, "activeOrders": 12,
+                       "lateOrders": 3, "oldestSeconds": 460.9})"),
+       std::nullopt,
+       "ON \u00b7 12 open \u00b7 3 late \u00b7 oldest 7:40 \u00b7 last message 2 s ago"},
+      {json::parse(R"({"linkOpen": false, "messageAgeSeconds": 90, "activeOrders": 2,
+                       "lateOrders": 0, "oldestSeconds": 5})"),
+       80.0, "OFF \u00b7 2 open \u00b7 0 late \u00b7 oldest 0:05 \u00b7 link down 1:20"},
+      {json::parse(R"({"linkOpen": true, "messageAgeSeconds": null, "activeOrders": 0,
+                       "lateOrders": 0, "oldestSeconds": null})"),
+       std::nullopt, "ON \u00b7 0 open \u00b7 0 late"},
+      {json::parse(R"({"linkOpen": "yes", "activeOrders": "many"})"), std::nullopt, "OFF"},
+      {json(), std::nullopt, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_text(c.state, c.off), c.line) << c.state;
+}
+
 // A display that ends leaves its file saying the link is closed; a path
 // that is not a regular file (a symlink, a named pipe as a device stands)
 // is one line and is never written over.
