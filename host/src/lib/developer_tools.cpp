@@ -5,7 +5,6 @@
 
 #include "page_json.h"
 #include "read_file.h"
-#include "station_screen.h"
 
 namespace kettlebay {
 
@@ -22,14 +21,10 @@ bool parse_developer_tools(const std::string& text, std::vector<std::string>* pr
   return member->get<bool>();
 }
 
-bool developer_tools_wanted(const std::string& path) {
+bool remote_inspector_asked() {
   for (const char* variable : kRemoteInspectorVariables)
     if (const char* value = std::getenv(variable); value && *value) return true;
-  bool wanted = false;
-  read_station_config(path, [&](const std::string& text, std::vector<std::string>* problems) {
-    wanted = parse_developer_tools(text, problems);
-  });
-  return wanted;
+  return false;
 }
 
 }  // namespace kettlebay

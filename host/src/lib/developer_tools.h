@@ -20,8 +20,8 @@ inline constexpr const char* kRemoteInspectorVariables[] = {"WEBKIT_INSPECTOR_SE
 // text that is not a JSON object gives no problem: the page reports it.
 bool parse_developer_tools(const std::string& text, std::vector<std::string>* problems);
 
-// Reads the configuration at `path` (each problem said on standard error)
-// and the engine's remote-inspector variables of this process.
-bool developer_tools_wanted(const std::string& path);
+// Whether whoever started the display set one of the engine's
+// remote-inspector variables for it.
+bool remote_inspector_asked();
 
 }  // namespace kettlebay

@@ -13,6 +13,7 @@
 
 #include "app_web_view.h"
 #include "developer_tools.h"
+#include "host_config.h"
 #include "kept_list_file.h"
 #include "link_relay.h"
 #include "main_window.h"
@@ -20,6 +21,7 @@
 #include "opener.h"
 #include "page_keeper.h"
 #include "page_scale.h"
+#include "page_ticks.h"
 #include "service_notify.h"
 #include "shell_config.h"
 #include "single_display.h"
@@ -73,14 +75,16 @@ int run() {
   ShellConfig config;
   if (!build_shell_config(&config))
     return fatal("kettlebay: failed to create the generated configuration");
-  // A station set to fill its screen gets a frameless full-screen window,
-  // and its page is scaled to it; otherwise the fixed window stays as built.
-  const StationScreen station_screen = read_station_screen(kStationConfigPath);
+  // The host's own members of the station configuration, read once. A
+  // station set to fill its screen gets a frameless full-screen window, and
+  // its page is scaled to it; otherwise the fixed window stays as built.
+  const HostConfig host_config = read_host_config(kStationConfigPath);
+  const StationScreen& station_screen = host_config.screen;
   if (station_screen.fill) {
     config.window.fullscreen = true;
     config.window.decorations = false;
   }
-  config.window.developer_tools = developer_tools_wanted(kStationConfigPath);
+  config.window.developer_tools = host_config.developer_tools || remote_inspector_asked();
 
   // The window `main` with its web view, which carries the bridge and the
   // opener, then the start page. The identifier names the window's class,
@@ -96,40 +100,10 @@ int run() {
   // The page's tick says it still answers; its first says the board is up.
   // Every fifth carries the station's state, for the health file.
   ServiceNotifier service;
-  std::unique_ptr<PageKeeper> keeper;
-  nlohmann::json page_state;
-  int64_t page_state_at = 0;
-  // A display that linked was a good start, whatever ends it later: its
-  // supervisor starts the next one at once.
-  const char* linked_mark = g_getenv("KETTLEBAY_LINKED_FILE");
-  bool linked_marked = linked_mark == nullptr || *linked_mark == '\0';
-  // Since when the link has been down, as the page last told: the status
-  // line says for how long.
-  std::optional<int64_t> link_down_since;
-  WebKitWebView* view = create_app_web_view(
-      config, open_with_default_handler, kept_lists_folder(), relay.get(),
-      [&](const nlohmann::json& state) {
-        if (keeper) keeper->heard();
-        service.ready();
-        if (state.is_object()) {
-          page_state = state;
-          page_state_at = g_get_monotonic_time();
-          const auto open = state.find("linkOpen");
-          const bool linked = open != state.end() && *open == true;
-          if (!linked_marked && linked) {
-            linked_marked = true;
-            g_file_set_contents(linked_mark, "", 0, nullptr);
-          }
-          if (linked)
-            link_down_since.reset();
-          else if (!link_down_since)
-            link_down_since = page_state_at;
-          service.status(status_text(
-              state, link_down_since
-                         ? std::optional<double>((page_state_at - *link_down_since) / 1e6)
-                         : std::nullopt));
-        }
-      });
+  PageTicks ticks(&service);
+  WebKitWebView* view =
+      create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get(),
+                          [&](const nlohmann::json& state) { ticks.heard(state); });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
   if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
   running.window = create_main_window(config, view);
@@ -137,23 +111,20 @@ int run() {
   // The page starts again in a fresh web process inside the same window
   // when its process dies or stops answering: the board comes back from the
   // server's next snapshot, and what the host keeps for it is still there.
-  keeper = std::make_unique<PageKeeper>(
+  const auto keeper = std::make_unique<PageKeeper>(
       view,
       [&](const std::string& why) {
         running.failure = why;
         gtk_main_quit();
       },
       keeper_times_from_environment());
-  const MetricsSettings metrics_settings = read_metrics_settings(kStationConfigPath);
+  ticks.tell(keeper.get());
+  const MetricsSettings& metrics_settings = host_config.metrics;
   std::unique_ptr<MetricsWriter> metrics;
   if (!metrics_settings.path.empty())
     metrics = std::make_unique<MetricsWriter>(metrics_settings.path, [&] {
-      return StationHealth{std::string(config.version),
-                           metrics_settings.station,
-                           page_state,
-                           (g_get_monotonic_time() - page_state_at) / 1e6,
-                           keeper->restarts(),
-                           keeper->hangs(),
+      return StationHealth{std::string(config.version), metrics_settings.station, ticks.state(),
+                           ticks.state_age_seconds(),   keeper->restarts(),       keeper->hangs(),
                            g_get_real_time() / 1e6};
     });
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);

@@ -8,7 +8,6 @@
 #include "page_json.h"
 #include "read_file.h"
 #include "report_line.h"
-#include "station_screen.h"
 #include "write_file.h"
 
 namespace kettlebay {
@@ -62,14 +61,6 @@ MetricsSettings parse_metrics_settings(const std::string& text,
       problems->push_back("\"MetricsFile\" is " + describe_json_type(*member) +
                           ", not the path of a file; no health file is written");
   }
-  return settings;
-}
-
-MetricsSettings read_metrics_settings(const std::string& path) {
-  MetricsSettings settings;
-  read_station_config(path, [&](const std::string& text, std::vector<std::string>* problems) {
-    settings = parse_metrics_settings(text, problems);
-  });
   return settings;
 }
 

@@ -26,7 +26,6 @@ struct MetricsSettings {
 // Takes "MetricsFile" and "KVSNum" from the configuration's text; a
 // "MetricsFile" that is not a non-empty text is described in `problems`.
 MetricsSettings parse_metrics_settings(const std::string& text, std::vector<std::string>* problems);
-MetricsSettings read_metrics_settings(const std::string& path);
 
 // What the file says at one moment.
 struct StationHealth {

@@ -1,11 +1,9 @@
 #include "station_screen.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "page_json.h"
 #include "read_file.h"
-#include "report_line.h"
 
 namespace kettlebay {
 
@@ -36,26 +34,6 @@ StationScreen parse_station_screen(const std::string& text, std::vector<std::str
       screen.zoom = member->get<double>();
     }
   }
-  return screen;
-}
-
-void read_station_config(
-    const std::string& path,
-    const std::function<void(const std::string&, std::vector<std::string>*)>& parse) {
-  const TextFile file = read_text_file(path);
-  if (!file.text) return;
-  std::vector<std::string> problems;
-  parse(*file.text, &problems);
-  for (const std::string& problem : problems)
-    std::fprintf(stderr, "%s\n",
-                 report_line("station configuration " + path + ": " + problem).c_str());
-}
-
-StationScreen read_station_screen(const std::string& path) {
-  StationScreen screen;
-  read_station_config(path, [&](const std::string& text, std::vector<std::string>* problems) {
-    screen = parse_station_screen(text, problems);
-  });
   return screen;
 }
 

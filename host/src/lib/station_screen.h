@@ -3,7 +3,6 @@
 // Read by the host before it opens the window.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,16 +28,5 @@ inline constexpr double kMaxZoom = 4.0;
 // that is not a JSON object gives the fixed window and no problem: the page
 // reports that file itself.
 StationScreen parse_station_screen(const std::string& text, std::vector<std::string>* problems);
-
-// Reads the configuration at `path` and says each problem on standard error.
-StationScreen read_station_screen(const std::string& path);
-
-// Reads the configuration at `path`, hands its text to `parse`, and says on
-// standard error each problem that `parse` puts in its list; nothing when
-// the file cannot be read (the page reports that). For every setting the
-// host reads itself.
-void read_station_config(
-    const std::string& path,
-    const std::function<void(const std::string&, std::vector<std::string>*)>& parse);
 
 }  // namespace kettlebay

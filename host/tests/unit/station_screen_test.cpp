@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "developer_tools.h"
+#include "host_config.h"
 #include "page_scale.h"
 
 namespace kettlebay {
@@ -107,6 +108,31 @@ TEST(PageScale, LandscapeByHeightPortraitByWidthOrTheStationsZoom) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     EXPECT_DOUBLE_EQ(page_scale(c.width, c.height, c.zoom), c.scale);
   }
+}
+
+// One reading of the file gives every member the host takes, and says each
+// problem among them.
+TEST(HostConfig, OneReadingGivesTheScreenTheDeveloperToolsAndTheHealthFile) {
+  std::vector<std::string> problems;
+  const HostConfig config = parse_host_config(
+      R"({"KVSNum": 4, "Screen": "fill", "Zoom": 2, "DeveloperTools": true,
+          "MetricsFile": "/var/lib/x.prom"})",
+      &problems);
+  EXPECT_TRUE(config.screen.fill);
+  EXPECT_EQ(config.screen.zoom, std::optional<double>(2));
+  EXPECT_TRUE(config.developer_tools);
+  EXPECT_EQ(config.metrics.path, "/var/lib/x.prom");
+  EXPECT_EQ(config.metrics.station, "4");
+  EXPECT_TRUE(problems.empty());
+  const HostConfig bad =
+      parse_host_config(R"({"Screen": 1, "DeveloperTools": "yes", "MetricsFile": ""})", &problems);
+  EXPECT_FALSE(bad.screen.fill);
+  EXPECT_FALSE(bad.developer_tools);
+  EXPECT_EQ(bad.metrics.path, "");
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_EQ(problems[0].rfind("\"Screen\" is ", 0), 0u) << problems[0];
+  EXPECT_EQ(problems[1].rfind("\"DeveloperTools\" is ", 0), 0u) << problems[1];
+  EXPECT_EQ(problems[2].rfind("\"MetricsFile\" is ", 0), 0u) << problems[2];
 }
 
 }  // namespace
