@@ -30,10 +30,10 @@ void PageTicks::heard(const nlohmann::json& state) {
     link_down_since_us_.reset();
   else if (!link_down_since_us_)
     link_down_since_us_ = state_at_us_;
-  service_->status(status_text(
-      state, link_down_since_us_
-                 ? std::optional<double>((state_at_us_ - *link_down_since_us_) / 1e6)
-                 : std::nullopt));
+  service_->status(
+      status_text(state, link_down_since_us_
+                             ? std::optional<double>((state_at_us_ - *link_down_since_us_) / 1e6)
+                             : std::nullopt));
 }
 
 double PageTicks::state_age_seconds() const {

@@ -57,6 +57,18 @@ class Station : public Kitchen {
   [[nodiscard]] bool kill_web_process_and_wait() {
     return kill_web_process_and_wait(display_->pid());
   }
+  // The simulator with `count` totalled orders ("<prefix>1" on), and the
+  // display on the keeper's own times with its board up; its web process,
+  // or 0 when the board never came.
+  [[nodiscard]] pid_t start_on_the_keepers_times(const std::string& prefix, int count) {
+    std::string orders;
+    for (int n = 1; n <= count; ++n)
+      orders += order_line(0, n, prefix + std::to_string(n), "Total");
+    start_simulator(orders);
+    keep_the_keepers_times();
+    start_display();
+    return board_with_cards() ? child_named(display_->pid(), "WebKitWebProces") : 0;
+  }
   // Whether the supervisor has started a display other than `host`, whose
   // window is then the one the test watches.
   [[nodiscard]] bool display_came_back(pid_t host) {
@@ -211,13 +223,7 @@ bool process_gone(pid_t pid) {
 // leaves it: the screen looks alive and is not. The display ends it and
 // starts the page again; a serve made just before is taken once.
 TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
-  std::string orders;
-  for (int n = 1; n <= 5; ++n) orders += order_line(0, n, "s" + std::to_string(n), "Total");
-  start_simulator(orders);
-  keep_the_keepers_times();
-  start_display();
-  ASSERT_TRUE(board_with_cards());
-  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  const pid_t web = start_on_the_keepers_times("s", 5);
   ASSERT_GT(web, 0);
 
   click_serve(x11_, window_, shot_.get());
@@ -259,13 +265,7 @@ TEST_F(Station, AStoppedWebProcessIsEndedAndTheBoardComesBackWithinTenSeconds) {
 // never stopped, and its ticks wait in the loop's queue. It is not ended:
 // no line of a hang, no new link, and the board serves at once.
 TEST_F(Station, AStalledDisplayIsNotTakenForAPageThatStoppedAnswering) {
-  std::string orders;
-  for (int n = 1; n <= 3; ++n) orders += order_line(0, n, "t" + std::to_string(n), "Total");
-  start_simulator(orders);
-  keep_the_keepers_times();
-  start_display();
-  ASSERT_TRUE(board_with_cards());
-  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  const pid_t web = start_on_the_keepers_times("t", 3);
   ASSERT_GT(web, 0);
   kill(display_->pid(), SIGSTOP);
   // How long the stall lasts is the test's subject: past the keeper's
