@@ -37,6 +37,7 @@ function stationState() {
         oldestSeconds: pace.oldest === null ? null : pace.oldest / 1000,
         pendingServes: pendingServes.length,
         unsettledServes: serveCountUnsettledPastTime(openLinkNow(), performance.now()),
+        configReloads: reloads,
     };
 }
 
@@ -45,6 +46,16 @@ function stationState() {
 // the first tick after the link opened or closed (a display that linked is
 // a good start for its supervisor, however soon it ends).
 let linkOpenTold = null;
+
+// The station configuration was read again (or could not be): the host
+// hears it at once, with the state, so that a service manager knows the new
+// settings are in use.
+let reloads = 0;
+
+export function tellHostReloaded() {
+    reloads += 1;
+    tell({ state: stationState() });
+}
 
 export function tellHostAlive() {
     const linkOpen = openLinkNow() !== null;

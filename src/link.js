@@ -57,6 +57,25 @@ export async function connect(url, linkHandlers) {
     }
 }
 
+// The station now names `url`: a link there at once, the link before it
+// closed without a retry of its own. The same URL leaves the link alone. A
+// serve that went out on the link before is decided on by the new link's
+// first snapshot, as after any link that ends.
+export async function relink(url, linkHandlers) {
+    if (url === linkUrl) {
+        return;
+    }
+    clearTimeout(retryTimer);
+    retryTimer = null;
+    const stale = socket;
+    socket = null;
+    reconnectDelay = RECONNECT_FIRST_MS;
+    if (stale !== null) {
+        stale.close();
+    }
+    await connect(url, linkHandlers);
+}
+
 // Opens the link to `linkUrl`. A link that fails to open, does not open
 // within 10 s, or closes is opened again after a delay that doubles up to
 // 30 s, spread a little so that the displays of a kitchen do not all come

@@ -7,7 +7,7 @@ import { hostDoneLines, hostFlagsSeen, hostHadItems, hostServes, readFile, repor
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
-import { connect, onNetworkChanged } from './link.js';
+import { connect, onNetworkChanged, relink } from './link.js';
 import { handleMessage } from './messages.js';
 import { listenToOperator } from './input.js';
 import { startClock } from './clock.js';
@@ -16,7 +16,7 @@ import { fitBoard } from './actions.js';
 import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
-import { tellHostAlive, tellHostWith } from './health.js';
+import { tellHostAlive, tellHostReloaded, tellHostWith } from './health.js';
 
 // Reads the station configuration once, lays the board out for it, and
 // opens the link it names. A file that cannot be read or parsed leaves the
@@ -63,13 +63,40 @@ async function readStationConfig() {
         reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
         return null;
     }
-    // A setting that cannot be used is said where an installer looks: the
-    // journal, through the host, as the host says its own.
-    return applyStationConfig(config, problem => {
-        const line = 'station configuration ' + CONFIG_PATH + ': ' + problem;
-        console.error(line);
-        reportStation(line);
-    });
+    return applyStationConfig(config, sayConfigProblem);
+}
+
+// A setting that cannot be used is said where an installer looks: the
+// journal, through the host, as the host says its own.
+function sayConfigProblem(problem) {
+    const line = 'station configuration ' + CONFIG_PATH + ': ' + problem;
+    console.error(line);
+    reportStation(line);
+}
+
+// The host asks (on SIGHUP, as `systemctl reload` sends it) for the station
+// configuration to be read again and applied in place: the board, the
+// selection, the marks and the kept serves stay; the new settings show at
+// once, and a changed server or station opens a new link. A file that
+// cannot be read or parsed keeps the running settings whole. The host hears
+// when it is done.
+async function reloadStationConfig() {
+    let config = null;
+    try {
+        config = JSON.parse(await readFile(CONFIG_PATH));
+    } catch (error) {
+        sayConfigProblem('cannot be read again: ' + error + '; the running settings stay');
+    }
+    if (config !== null && !isRecord(config)) {
+        sayConfigProblem('not a JSON object; the running settings stay');
+        config = null;
+    }
+    if (config !== null) {
+        const url = applyStationConfig(config, sayConfigProblem, true);
+        fitBoard();
+        relink(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
+    }
+    tellHostReloaded();
 }
 
 // Takes what the host kept of a list for a page before this one (before a
@@ -93,5 +120,6 @@ keepChangeMarksWith(hostHadItems.keep);
 keepFlagsSeenWith(hostFlagsSeen.keep);
 tellHostWith(tellAlive);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
+window.addEventListener('kettlebay-reload', reloadStationConfig);
 connectStation();
 startClock();

@@ -215,18 +215,29 @@ export let highlightRules = Object.freeze([]);           // the rules that flag 
 
 // Takes the station's settings from a configuration object and returns the
 // URL of the link it names. Each setting that cannot be used is said to
-// `report`, one line each, and its default applies.
-export function applyStationConfig(config, report) {
-    keyMap = stationKeyMap(config.Keys, report);
-    lateAfterMs = stationLateAfterMs(config.LateAfterSeconds, report);
-    allDayPinned = stationAllDayPinned(config.AllDay, report);
-    layout = stationLayout(config.Layout, report);
-    look = stationLook(config.Look, report);
-    markChanges = stationSwitch('MarkChanges', config.MarkChanges, report, 'changed lines are not marked');
-    chime = stationChime(config.Chime, report);
-    lateSound = stationSwitch('LateSound', config.LateSound, report, 'a late order makes no sound');
-    volume = stationVolume(config.Volume, report);
-    highlightRules = stationHighlight(config.Highlight, report);
+// `report`, one line each, and its default applies; on a reload of the
+// settings in place (`reload`), it keeps its running value instead, and its
+// line says so.
+export function applyStationConfig(config, report, reload = false) {
+    const take = (running, read) => {
+        let said = false;
+        const value = read(line => {
+            said = true;
+            report(reload ? line.slice(0, line.lastIndexOf('; ')) + '; the running setting stays' : line);
+        });
+        return reload && said ? running : value;
+    };
+    keyMap = take(keyMap, say => stationKeyMap(config.Keys, say));
+    lateAfterMs = take(lateAfterMs, say => stationLateAfterMs(config.LateAfterSeconds, say));
+    allDayPinned = take(allDayPinned, say => stationAllDayPinned(config.AllDay, say));
+    layout = take(layout, say => stationLayout(config.Layout, say));
+    look = take(look, say => stationLook(config.Look, say));
+    markChanges = take(markChanges,
+        say => stationSwitch('MarkChanges', config.MarkChanges, say, 'changed lines are not marked'));
+    chime = take(chime, say => stationChime(config.Chime, say));
+    lateSound = take(lateSound, say => stationSwitch('LateSound', config.LateSound, say, 'a late order makes no sound'));
+    volume = take(volume, say => stationVolume(config.Volume, say));
+    highlightRules = take(highlightRules, say => stationHighlight(config.Highlight, say));
     server = config.ServerIP;
     return 'ws://' + config.ServerIP + ':' + config.ServerWSPort + '?type=kvs&id=' + config.KVSNum;
 }

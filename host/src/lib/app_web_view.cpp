@@ -78,4 +78,12 @@ void load_start_page(WebKitWebView* view) {
   webkit_web_view_load_uri(view, std::string(kStartPage).c_str());
 }
 
+void dispatch_page_event(WebKitWebView* view, const char* name) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri || !is_app_origin_uri(uri)) return;
+  const std::string script = std::string("window.dispatchEvent(new Event('") + name + "'))";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 }  // namespace kettlebay

@@ -29,4 +29,8 @@ WebKitWebView* create_app_web_view(const ShellConfig& config, OpenLink open_link
 
 void load_start_page(WebKitWebView* view);
 
+// Dispatches the event `name` on the window of the app's page in `view`
+// (nothing while the view shows another page).
+void dispatch_page_event(WebKitWebView* view, const char* name);
+
 }  // namespace kettlebay

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app_origin.h"
+#include "app_web_view.h"
 #include "file_descriptor.h"
 
 namespace kettlebay {
@@ -28,15 +28,6 @@ struct Watch {
   guint source = 0;
 };
 
-void tell_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !is_app_origin_uri(uri)) return;
-  const std::string script =
-      std::string("window.dispatchEvent(new Event('") + kNetworkChangedEvent + "'))";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
-}
-
 gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {
   // What changed does not matter, only that something did: the page waits
   // for a burst to settle before it tries. A queue that overflowed
@@ -47,7 +38,7 @@ gboolean on_readable(gint fd, GIOCondition, gpointer watch_ptr) {
     if (read > 0 || (read < 0 && errno == ENOBUFS)) continue;
     break;
   }
-  tell_page(static_cast<Watch*>(watch_ptr)->view);
+  dispatch_page_event(static_cast<Watch*>(watch_ptr)->view, kNetworkChangedEvent);
   return G_SOURCE_CONTINUE;
 }
 

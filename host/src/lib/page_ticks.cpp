@@ -18,6 +18,10 @@ void PageTicks::heard(const nlohmann::json& state) {
   if (!state.is_object()) return;
   state_ = state;
   state_at_us_ = g_get_monotonic_time();
+  const auto reloads = state.find("configReloads");
+  const nlohmann::json told = reloads != state.end() ? *reloads : nlohmann::json();
+  if (told != config_reloads_) service_->reloaded();
+  config_reloads_ = told;
   const auto open = state.find("linkOpen");
   const bool linked = open != state.end() && *open == true;
   // A display that linked was a good start, whatever ends it later: its

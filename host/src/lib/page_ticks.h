@@ -1,6 +1,8 @@
 // What the host hears of the page's once-a-second tick, and whom it tells:
 // the keeper (the page still answers), the service manager (the board is
-// up; the kitchen's state as the unit's status line), the supervisor (a
+// up; the kitchen's state as the unit's status line; a reload of the
+// settings done, once the page tells one more, or is a new page that read
+// them at its start), the supervisor (a
 // display that linked was a good start, through the file
 // KETTLEBAY_LINKED_FILE names), and the health writer, which reads the
 // page's last state from here.
@@ -37,6 +39,8 @@ class PageTicks {
   PageKeeper* keeper_ = nullptr;
   nlohmann::json state_;
   int64_t state_at_us_ = 0;
+  // How many times the page had read its settings again, as it last told.
+  nlohmann::json config_reloads_;
   // Since when the link has been down, as the page told (monotonic).
   std::optional<int64_t> link_down_since_us_;
   // Where the supervisor hears that the display linked; null once said,

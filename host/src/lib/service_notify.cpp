@@ -68,6 +68,17 @@ void ServiceNotifier::ready() {
 
 void ServiceNotifier::stopping() { sd_notify(0, "STOPPING=1"); }
 
+void ServiceNotifier::reloading() {
+  reloading_ = true;
+  sd_notify(0, ("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(g_get_monotonic_time())).c_str());
+}
+
+void ServiceNotifier::reloaded() {
+  if (!reloading_) return;
+  reloading_ = false;
+  sd_notify(0, "READY=1");
+}
+
 void ServiceNotifier::status(const std::string& text) {
   if (text == status_) return;
   status_ = text;

@@ -42,10 +42,16 @@ class ServiceNotifier {
   void stopping();
   // STATUS=`text`, when it says something new.
   void status(const std::string& text);
+  // RELOADING=1 with the monotonic clock's MONOTONIC_USEC, as a reload of
+  // the settings starts; READY=1 again, once they are in use (`reloaded`,
+  // which says nothing while no reload is under way).
+  void reloading();
+  void reloaded();
 
  private:
   static gboolean on_watchdog(gpointer);
   bool ready_ = false;
+  bool reloading_ = false;
   std::string status_;
   AttachedSourcePtr watchdog_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_web_view.h"
+#include "config_reload.h"
 #include "developer_tools.h"
 #include "host_config.h"
 #include "kept_list_file.h"
@@ -129,6 +130,7 @@ int run() {
     });
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
+  const ConfigReload reload(view, &service);
   keeper->start();
   forward_network_changes(view);
 

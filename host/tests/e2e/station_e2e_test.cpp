@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -400,6 +402,65 @@ TEST_F(Station, TellsSystemdItIsReadyAliveAndStopping) {
   // manager ends a service for.
   EXPECT_LT(longest, 2.0);
   EXPECT_LT(std::chrono::duration<double>(stopping - last).count(), 2.0);
+}
+
+// systemctl reload, as the display hears it: SIGHUP. Ten reloads, the look
+// and the late time changed each time: the board shows the new settings
+// within a moment, in the same web process, on the same link, and systemd
+// hears RELOADING=1 with the monotonic clock, then READY=1, each time.
+TEST_F(Station, AReloadShowsTheNewSettingsInPlaceAndTellsSystemd) {
+  NotifySocket notify(station_ + "/notify.sock");
+  display_launcher_ = {"/usr/bin/env", "NOTIFY_SOCKET=" + station_ + "/notify.sock"};
+  std::string orders;
+  for (int n = 1; n <= 3; ++n) orders += order_line(0, n, "r" + std::to_string(n), "Total", 120000);
+  start_simulator(orders);
+  write_config(server_host_, R"("LateAfterSeconds": 600)");
+  start_display();
+  ASSERT_TRUE(board_with_cards());
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  constexpr Pixel kLateOrange{0xE6, 0x9F, 0x00};
+  const auto clear_and_late = [](cairo_surface_t* s) {
+    return count_pixels(s, kLateOrange, 0, 0, 1024, 700) > 2000;
+  };
+  const auto classic_not_late = [&](cairo_surface_t* s) {
+    return online(s) && count_pixels(s, kLateOrange, 0, 0, 1024, 700) == 0 &&
+           count_pixels(s, kRed, 0, 0, 1024, 700) == 0;
+  };
+  std::vector<double> took;
+  for (int reload = 1; reload <= 10; ++reload) {
+    SCOPED_TRACE("reload " + std::to_string(reload));
+    const bool clear = reload % 2 == 1;
+    write_config(server_host_, clear ? R"("Look": "clear", "LateAfterSeconds": 60)"
+                                     : R"("Look": "classic", "LateAfterSeconds": 600)");
+    const auto sent = Clock::now();
+    kill(display_->pid(), SIGHUP);
+    ASSERT_TRUE(
+        screen_shows(clear ? "the clear look, every ticket late" : "the classic look, none late",
+                     clear ? std::function<bool(cairo_surface_t*)>(clear_and_late)
+                           : std::function<bool(cairo_surface_t*)>(classic_not_late)));
+    took.push_back(seconds_since(sent));
+    ASSERT_TRUE(eventually("until the display says the settings are in use", [&] {
+      int ready = 0;
+      for (const auto& message : notify.messages()) ready += message.text == "READY=1";
+      return ready == reload + 1;
+    }));
+  }
+  std::sort(took.begin(), took.end());
+  std::printf(
+      "SIGHUP to the new settings on screen, 10 reloads: fastest %.3f s, median %.3f s, "
+      "slowest %.3f s\n",
+      took.front(), (took[4] + took[5]) / 2, took.back());
+  int reloading = 0;
+  for (const auto& message : notify.messages()) {
+    if (message.text.rfind("RELOADING=1\nMONOTONIC_USEC=", 0) != 0) continue;
+    ++reloading;
+    EXPECT_GT(std::stoll(message.text.substr(std::string("RELOADING=1\nMONOTONIC_USEC=").size())),
+              0);
+  }
+  EXPECT_EQ(reloading, 10);
+  EXPECT_EQ(child_named(display_->pid(), "WebKitWebProces"), web) << "the page started again";
+  EXPECT_EQ(count_of(simulator_->output(), printed::init(3)), 1) << "a new link";
 }
 
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {
