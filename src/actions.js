@@ -16,10 +16,11 @@ import { paceRecalled, paceServed } from './pace.js';
 import { isServable } from './records.js';
 import { addServe } from './serve-notices.js';
 import { openLinkNow } from './link.js';
+import { reportStation } from './host.js';
 import { boardRange, layOutBoard, render } from './board.js';
 import { fullViewPages } from './layout-facts.js';
 import { playRefusal } from './sounds.js';
-import { itemLines } from './items.js';
+import { itemLines, shownText } from './items.js';
 import { pruneDoneLines, toggleLineDone } from './done-lines.js';
 import { openCounts } from './all-day.js';
 import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
@@ -62,10 +63,15 @@ export function serveSelectedOrder() {
 }
 
 // The server is told of a serve on the link if it is open; it is kept until
-// the server is seen to have it in any case.
+// the server is seen to have it in any case, and one made offline is said.
 // Exported for the tests; the page itself uses it only here.
 export function sendServeNotice(order) {
-    addServe(order, openLinkNow());
+    const link = openLinkNow();
+    addServe(order, link);
+    if (link === null) {
+        reportStation('the serve of order ' + shownText(order.orderNum) + ' waits for the link to the production server',
+            'serve-kept', typeof order.orderId === 'string' ? order.orderId : undefined);
+    }
 }
 
 // The refusal sound from its start and a flash of the selected card (every

@@ -12,15 +12,16 @@ export function readFile(path) {
 
 // Why the station is offline goes to the host's standard error (the journal
 // of a supervised station), once per change: a server that stays away is
-// one line, not one per attempt.
+// one line, not one per attempt. `kind` names the event for the journal
+// (host/src/lib/station_log.h), and `order` the order it is about, if any.
 let lastReport = null;
 
-export function reportStation(text) {
+export function reportStation(text, kind = 'other', order = undefined) {
     if (text === lastReport) {
         return;
     }
     lastReport = text;
-    invoke('station.report', { text }).catch(() => {});
+    invoke('station.report', typeof order === 'string' ? { text, kind, order } : { text, kind }).catch(() => {});
 }
 
 // The host carries the link through its relay, which connects only to the

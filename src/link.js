@@ -52,7 +52,8 @@ export async function connect(url, linkHandlers) {
     try {
         openLink();
     } catch (error) {
-        reportStation('station configuration ' + CONFIG_PATH + ': no server link to ' + linkUrl + ': ' + error);
+        reportStation('station configuration ' + CONFIG_PATH + ': no server link to ' + linkUrl + ': ' + error,
+            'config-rejected');
         linkUrl = null;
     }
 }
@@ -108,7 +109,7 @@ function openLink(replacing = false) {
         // Linked is said once a frame has come through, not at the opening:
         // a server whose every frame the engine refuses is never linked, and
         // why stays one line however often it is tried.
-        reportStation('linked to ' + linkUrl);
+        reportStation('linked to ' + linkUrl, 'link-up');
         lastMessageAt = performance.now();
         handlers.onMessage(event, link);
     };
@@ -163,11 +164,12 @@ export function onNetworkChanged() {
 // so; the engine itself only knows that the connection ended.
 function reportLinkEnd(opened, timedOut, event) {
     if (!opened || event.wasClean) {
-        reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event));
+        reportStation(linkUrl + ': ' + linkEndText(opened, timedOut, event), 'link-down');
         return;
     }
     linkEndReason().then(reason => {
-        reportStation(linkUrl + ': ' + (reason !== null ? 'link lost: ' + reason : linkEndText(opened, timedOut, event)));
+        reportStation(linkUrl + ': ' + (reason !== null ? 'link lost: ' + reason : linkEndText(opened, timedOut, event)),
+            'link-down');
     });
 }
 

@@ -53,14 +53,14 @@ async function readStationConfig() {
         config = JSON.parse(text);
     } catch (error) {
         console.error('Failed to read file:', error);
-        reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error);
+        reportStation('station configuration ' + CONFIG_PATH + ': Failed to read file: ' + error, 'config-rejected');
         return null;
     }
     // For whoever reads the console (the developer tools at a station being
     // set up): the configuration as the page took it. Nothing reads it back.
     console.log(config);
     if (!isRecord(config)) {
-        reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object');
+        reportStation('station configuration ' + CONFIG_PATH + ': not a JSON object', 'config-rejected');
         return null;
     }
     return applyStationConfig(config, sayConfigProblem);
@@ -71,7 +71,7 @@ async function readStationConfig() {
 function sayConfigProblem(problem) {
     const line = 'station configuration ' + CONFIG_PATH + ': ' + problem;
     console.error(line);
-    reportStation(line);
+    reportStation(line, 'config-rejected');
 }
 
 // The host asks (on SIGHUP, as `systemctl reload` sends it) for the station

@@ -12,6 +12,7 @@ import { replaceFigures } from './figures.js';
 import { recordList, isRecord, isUsableUpdate } from './records.js';
 import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
+import { reportStation } from './host.js';
 import { render } from './board.js';
 import { updateFooter } from './footer.js';
 import { playNewOrderChime } from './sounds.js';
@@ -50,7 +51,9 @@ export function handleMessage(event, link) {
 // chimes: what it holds was on the board before the link went down, or
 // came while nobody could be told at once.
 function applyInitSnapshot(snapshot, link) {
-    const active = settleServes(recordList(snapshot.activeOrders), link, link === currentLink());
+    const active = settleServes(recordList(snapshot.activeOrders), link, link === currentLink(), resent =>
+        reportStation(resent + (resent === 1 ? ' serve' : ' serves') + ' the server had not been seen to take ' +
+            'sent again on the new link', 'serves-sent-again'));
     const shownBefore = markChanges ? new Map(orders.map(order => [order.orderId, order.items])) : new Map();
     loadSnapshot(active, recordList(snapshot.servedOrders));
     replaceFigures(snapshot);

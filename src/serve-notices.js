@@ -89,7 +89,8 @@ export function sendWaitingServes(link) {
 // (above) and returns its active orders less those of the serves still
 // pending. `current` says whether `link` is the link open now: the snapshot
 // of a link that was replaced says nothing of the current one.
-export function settleServes(active, link, current) {
+// `onResent(count)` hears how many serves of earlier links went out again.
+export function settleServes(active, link, current, onResent = () => {}) {
     const firstOfLink = current && !linksWithSnapshot.has(link);
     if (firstOfLink) {
         linksWithSnapshot.add(link);
@@ -100,6 +101,9 @@ export function settleServes(active, link, current) {
         const listed = new Set(active.map(order => order.orderId));
         pendingServes = pendingServes.filter(serve => serve.sentOn === null || listed.has(serve.orderId));
         resent = sendPendingServes(link, serve => serve.sentOn !== link);
+        if (resent > 0) {
+            onResent(resent);
+        }
     } else {
         pendingServes = pendingServes.filter(serve => serve.sentOn !== link);
     }

@@ -7,6 +7,7 @@
 #include "app_web_view.h"
 #include "host_config.h"
 #include "service_notify.h"
+#include "station_log.h"
 
 namespace kettlebay {
 
@@ -20,6 +21,8 @@ ConfigReload::~ConfigReload() { g_source_remove(source_); }
 gboolean ConfigReload::on_hangup(gpointer reload_ptr) {
   auto* reload = static_cast<ConfigReload*>(reload_ptr);
   reload->service_->reloading();
+  say(Event::kConfigReloaded, std::string("station configuration ") + kStationConfigPath +
+                                  ": read again on SIGHUP, and applied in place");
   read_host_config(kStationConfigPath);
   dispatch_page_event(reload->view_, kReloadEvent);
   return G_SOURCE_CONTINUE;

@@ -1,10 +1,8 @@
 #include "host_config.h"
 
-#include <cstdio>
-
 #include "developer_tools.h"
 #include "read_file.h"
-#include "report_line.h"
+#include "station_log.h"
 
 namespace kettlebay {
 
@@ -19,8 +17,7 @@ HostConfig read_host_config(const std::string& path) {
   std::vector<std::string> problems;
   HostConfig config = parse_host_config(*file.text, &problems);
   for (const std::string& problem : problems)
-    std::fprintf(stderr, "%s\n",
-                 report_line("station configuration " + path + ": " + problem).c_str());
+    say(Event::kConfigRejected, "station configuration " + path + ": " + problem);
   return config;
 }
 

@@ -12,16 +12,14 @@
 #include "gobject_ptr.h"
 #include "page_json.h"
 #include "read_file.h"
-#include "report_line.h"
+#include "station_log.h"
 #include "write_file.h"
 
 namespace kettlebay {
 namespace {
 
 void report(const KeptList& list, const std::string& path, const std::string& what) {
-  std::fprintf(stderr, "%s\n",
-               report_line("kept " + std::string(list.what) + " " + path + ": " + what).c_str());
-  std::fflush(stderr);
+  say(Event::kOther, "kept " + std::string(list.what) + " " + path + ": " + what);
 }
 
 // Replaces the file of `list` at `path` with `entries`, or removes it for an

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gobject_ptr.h"
+#include "station_log.h"
 
 namespace kettlebay {
 namespace {
@@ -126,10 +127,11 @@ void report_unheld_size(WebKitWebView* view, const WindowConfig& config) {
         if (fixed || reported || (allocation->width <= 1 && allocation->height <= 1)) return;
         held->reported_width = allocation->width;
         held->reported_height = allocation->height;
-        std::fprintf(stderr,
-                     "kettlebay: the window system gave the window %dx%d, not its fixed %dx%d; "
-                     "the board shows what fits there at its own scale\n",
-                     allocation->width, allocation->height, held->width, held->height);
+        say(Event::kOther, "the window system gave the window " +
+                               std::to_string(allocation->width) + "x" +
+                               std::to_string(allocation->height) + ", not its fixed " +
+                               std::to_string(held->width) + "x" + std::to_string(held->height) +
+                               "; the board shows what fits there at its own scale");
       }),
       std::make_unique<Held>(Held{config.width, config.height}));
 }

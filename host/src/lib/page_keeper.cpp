@@ -7,6 +7,7 @@
 
 #include "app_web_view.h"
 #include "restart_budget.h"
+#include "station_log.h"
 
 namespace kettlebay {
 namespace {
@@ -64,7 +65,16 @@ void PageKeeper::start() {
   expect_within(times_.start_grace_ms);
 }
 
-void PageKeeper::heard() { expect_within(times_.silent_ms); }
+void PageKeeper::heard() {
+  if (restarted_at_us_) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the page answers again, %.1f s after it was started again",
+                  (g_get_monotonic_time() - *restarted_at_us_) / 1e6);
+    say(Event::kPageRestarted, text);
+    restarted_at_us_.reset();
+  }
+  expect_within(times_.silent_ms);
+}
 
 void PageKeeper::expect_within(int64_t ms) {
   due_us_ = g_get_monotonic_time() + ms * 1000;
@@ -75,7 +85,8 @@ void PageKeeper::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
                                gpointer keeper) {
   // A process the keeper ended itself is being replaced already.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  static_cast<PageKeeper*>(keeper)->start_again(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+  static_cast<PageKeeper*>(keeper)->start_again(Event::kPageCrashed,
+                                                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                                     ? "the web process exceeded its memory limit"
                                                     : "the web process ended unexpectedly",
                                                 "starting the page again");
@@ -92,20 +103,21 @@ gboolean PageKeeper::on_silent(gpointer keeper_ptr) {
   // it would hold its memory, and its link to the server, for ever.
   webkit_web_view_terminate_web_process(keeper->view_.get());
   keeper->start_again(
+      Event::kPageUnresponsive,
       "the page stopped answering for " + std::to_string(keeper->times_.silent_ms / 1000) + " s",
       "starting it again");
   return G_SOURCE_CONTINUE;
 }
 
-void PageKeeper::start_again(const std::string& what, const char* again) {
+void PageKeeper::start_again(Event event, const std::string& what, const char* again) {
   if (!may_restart_page(budget_, now_ms())) {
     g_source_set_ready_time(silence_.get(), -1);
     give_up_(what);
     return;
   }
-  std::fprintf(stderr, "kettlebay: %s; %s\n", what.c_str(), again);
-  std::fflush(stderr);
+  say(event, what + "; " + again);
   restarts_total_ += 1;
+  restarted_at_us_ = g_get_monotonic_time();
   start();
 }
 

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gobject_ptr.h"
+#include "station_log.h"
 
 namespace kettlebay {
 
@@ -57,7 +59,7 @@ class PageKeeper {
   static gboolean on_silent(gpointer keeper);
   // Starts the page again after `what` went wrong, saying so with `again`
   // after it, or gives up.
-  void start_again(const std::string& what, const char* again);
+  void start_again(Event event, const std::string& what, const char* again);
   void expect_within(int64_t ms);
 
   GObjectPtr<WebKitWebView> view_;
@@ -65,7 +67,9 @@ class PageKeeper {
   KeeperTimes times_;
   gulong terminated_handler_ = 0;
   AttachedSourcePtr silence_;
-  int64_t due_us_ = 0;           // when the page's silence is due to end, monotonic
+  int64_t due_us_ = 0;  // when the page's silence is due to end, monotonic
+  // When the page was last started again, until it is heard from (monotonic).
+  std::optional<int64_t> restarted_at_us_;
   std::vector<int64_t> budget_;  // monotonic milliseconds of the restarts of the last minute
   int restarts_total_ = 0;
   int hangs_ = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gobject_ptr.h"
+#include "station_log.h"
 
 namespace kettlebay {
 
@@ -30,8 +31,10 @@ void scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
                    const double scale = page_scale(fit->width, fit->height, fit->zoom);
                    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(widget), scale);
                    // The journal says what the screen gave the station.
-                   std::fprintf(stderr, "kettlebay: the board fills %dx%d at scale %g\n",
-                                fit->width, fit->height, scale);
+                   char text[96];
+                   std::snprintf(text, sizeof text, "the board fills %dx%d at scale %g", fit->width,
+                                 fit->height, scale);
+                   say(Event::kOther, text);
                  }),
                  std::make_unique<Fit>(Fit{zoom}));
 }

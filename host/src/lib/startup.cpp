@@ -26,6 +26,7 @@
 #include "service_notify.h"
 #include "shell_config.h"
 #include "single_display.h"
+#include "station_log.h"
 #include "station_metrics.h"
 #include "station_screen.h"
 
@@ -35,12 +36,12 @@ namespace {
 constexpr int kFatalStatus = 101;
 
 int fatal(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  say(Event::kDisplayEnded, message);
   return kFatalStatus;
 }
 
 int run_failed(const char* description) {
-  return fatal(std::string("kettlebay: the display ends: ") + description);
+  return fatal(std::string("the display ends: ") + description);
 }
 
 struct Running {
@@ -68,18 +69,17 @@ int run() {
   const Screen screen{gdk_display_get_name(gdk_display),
                       GDK_IS_WAYLAND_DISPLAY(gdk_display) != FALSE};
   if (!claim_screen(screen)) {
-    std::fprintf(stderr, "kettlebay: a display already runs on %s; this one ends\n",
-                 describe_screen(screen).c_str());
+    say(Event::kOther, "a display already runs on " + describe_screen(screen) + "; this one ends");
     return kAlreadyRunningStatus;
   }
 
   ShellConfig config;
-  if (!build_shell_config(&config))
-    return fatal("kettlebay: failed to create the generated configuration");
+  if (!build_shell_config(&config)) return fatal("failed to create the generated configuration");
   // The host's own members of the station configuration, read once. A
   // station set to fill its screen gets a frameless full-screen window, and
   // its page is scaled to it; otherwise the fixed window stays as built.
   const HostConfig host_config = read_host_config(kStationConfigPath);
+  set_log_station(host_config.metrics.station);
   const StationScreen& station_screen = host_config.screen;
   if (station_screen.fill) {
     config.window.fullscreen = true;
@@ -96,8 +96,7 @@ int run() {
   std::string relay_error;
   const std::unique_ptr<LinkRelay> relay = LinkRelay::start(&relay_error);
   if (!relay)
-    std::fprintf(stderr, "kettlebay: no link relay (%s); a silent server will not be noticed\n",
-                 relay_error.c_str());
+    say(Event::kOther, "no link relay (" + relay_error + "); a silent server will not be noticed");
   // The page's tick says it still answers; its first says the board is up.
   // Every fifth carries the station's state, for the health file.
   ServiceNotifier service;

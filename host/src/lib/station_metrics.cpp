@@ -8,6 +8,7 @@
 #include "page_json.h"
 #include "read_file.h"
 #include "report_line.h"
+#include "station_log.h"
 #include "write_file.h"
 
 namespace kettlebay {
@@ -136,11 +137,8 @@ bool MetricsWriter::write(const StationHealth& health) {
     // Readable by the collector, which runs as a user of its own.
     problem = write_whole_file(path_, metrics_text(health), 0644, false);
   if (!problem.empty() && !failing_) {
-    std::fprintf(stderr, "%s\n",
-                 report_line("health file " + path_ + ": cannot write it: " + problem +
-                             "; trying again every 10 s")
-                     .c_str());
-    std::fflush(stderr);
+    say(Event::kHealthFileUnwritable,
+        "health file " + path_ + ": cannot write it: " + problem + "; trying again every 10 s");
   }
   failing_ = !problem.empty();
   return problem.empty();

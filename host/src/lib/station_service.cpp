@@ -7,6 +7,7 @@
 #include "kept_list_file.h"
 #include "link_relay.h"
 #include "report_line.h"
+#include "station_log.h"
 
 namespace kettlebay {
 namespace {
@@ -15,8 +16,13 @@ CommandAnswer report_station(const nlohmann::json& args) {
   const auto text = args.is_object() ? args.find("text") : args.end();
   if (!args.is_object() || text == args.end() || !text->is_string())
     return failure("station.report needs a text");
-  std::fprintf(stderr, "%s\n", report_line(text->get<std::string>()).c_str());
-  std::fflush(stderr);
+  // The page names the kind of event, and the order, where it has them.
+  const auto kind = args.find("kind");
+  const auto order = args.find("order");
+  say(kind != args.end() && kind->is_string() ? event_named(*kind).value_or(Event::kOther)
+                                              : Event::kOther,
+      text->get<std::string>(),
+      order != args.end() && order->is_string() ? order->get<std::string>() : "");
   return {true, nullptr};
 }
 

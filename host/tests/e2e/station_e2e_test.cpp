@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -461,6 +462,70 @@ TEST_F(Station, AReloadShowsTheNewSettingsInPlaceAndTellsSystemd) {
   EXPECT_EQ(reloading, 10);
   EXPECT_EQ(child_named(display_->pid(), "WebKitWebProces"), web) << "the page started again";
   EXPECT_EQ(count_of(simulator_->output(), printed::init(3)), 1) << "a new link";
+}
+
+// Under journald (standard error is the journal's stream): every line goes
+// to the journal's native socket with its fields. The machines here run no
+// journald, so the test binds that socket itself, as root, and removes it
+// at the end; where a journald runs, it is the journal's to read.
+TEST_F(Station, UnderJournaldEachLineGoesToTheJournalWithItsKindItsStationAndItsOrder) {
+  const std::string folder = "/run/systemd/journal", path = folder + "/socket";
+  if (fs::exists(path)) GTEST_SKIP() << "a journald runs here: " << path;
+  // Gone at the end, however the test ends.
+  struct Made {
+    std::string folder;
+    ~Made() {
+      if (!folder.empty()) fs::remove_all(folder);
+    }
+  } made{fs::exists(folder) ? std::string() : folder};
+  fs::create_directories(folder);
+  NotifySocket journal(path);  // a datagram socket, as journald's is
+  // Standard error named the journal's stream, as systemd does for a unit.
+  display_launcher_ = {"/bin/sh", "-c",
+                       "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) exec \"$0\""};
+  write_config(server_host_, R"("Look": 5)");
+  start_simulator(order_line(0, 1, "j1", "Total"));
+  start_display();
+  // The fields of the first entry whose MESSAGE holds `text`.
+  const auto entry = [&](const std::string& text) {
+    std::map<std::string, std::string> fields;
+    for (const auto& message : journal.messages()) {
+      if (message.text.find(text) == std::string::npos) continue;
+      std::istringstream lines(message.text);
+      for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+      }
+      break;
+    }
+    return fields;
+  };
+  ASSERT_TRUE(eventually("until the journal has the link's opening",
+                         [&] { return !entry("linked to ws://").empty(); }));
+  const auto linked = entry("linked to ws://");
+  EXPECT_EQ(linked.at("MESSAGE_ID"), "548095dbe00345d39681232b550f65fe");
+  EXPECT_EQ(linked.at("PRIORITY"), "5");
+  EXPECT_EQ(linked.at("KETTLEBAY_STATION"), "1");
+  EXPECT_EQ(linked.at("SYSLOG_IDENTIFIER"), "kettlebay");
+  EXPECT_EQ(linked.at("MESSAGE").rfind("kettlebay: linked to ws://", 0), 0u);
+  const auto rejected = entry("\"Look\" is integer `5`");
+  ASSERT_FALSE(rejected.empty());
+  EXPECT_EQ(rejected.at("MESSAGE_ID"), "4c64b354989349f0bb130426fbc00063");
+  EXPECT_EQ(rejected.at("PRIORITY"), "4");
+  // A serve made while the link is down names its order.
+  simulator_->signal(SIGKILL);
+  ASSERT_TRUE(eventually("until the journal has the link's end",
+                         [&] { return !entry("link lost").empty() || !entry("closed").empty(); }));
+  x11_.press_chord(window_, {"Return"});
+  ASSERT_TRUE(eventually("until the journal has the serve kept for later",
+                         [&] { return !entry("waits for the link").empty(); }));
+  const auto kept = entry("waits for the link");
+  EXPECT_EQ(kept.at("MESSAGE_ID"), "c7103804739b44e7a92e3b8498cd4220");
+  EXPECT_EQ(kept.at("KETTLEBAY_ORDER"), "j1");
+  for (const auto& [field, value] : kept) std::printf("  %s=%s\n", field.c_str(), value.c_str());
+  EXPECT_EQ(display_->output().find("kettlebay: linked to"), std::string::npos)
+      << "the line went to standard error too";
+  display_.reset();
 }
 
 TEST_F(Station, AThousandServesOnOneLinkLeaveTheKeptServesSmall) {

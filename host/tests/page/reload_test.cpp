@@ -56,7 +56,8 @@ TEST_F(Reload, TheNewSettingsShowAtOnceOnTheLinkTheBoardHad) {
 
 TEST_F(Reload, AFileThatCannotBeUsedKeepsTheRunningSettingsAndABadMemberItsRunningValue) {
   startLinked(kLocalNoon, R"("LateAfterSeconds": 60, "Look": "clear")");
-  snapshot(eval(R"js(return [record({num: 1, elapsed: 90000, running: true, items: {Tea: [[]]}})])js"));
+  snapshot(
+      eval(R"js(return [record({num: 1, elapsed: 90000, running: true, items: {Tea: [[]]}})])js"));
   const json before = board();
   ASSERT_TRUE(before["clear"]);
   const struct {
