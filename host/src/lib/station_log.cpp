@@ -47,8 +47,8 @@ bool standard_error_is_journal() {
   const char* stream = std::getenv("JOURNAL_STREAM");
   unsigned long long device = 0, inode = 0;
   struct stat own {};
-  return stream && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
-         fstat(2, &own) == 0 && own.st_dev == device && own.st_ino == inode;
+  return stream && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 && fstat(2, &own) == 0 &&
+         own.st_dev == device && own.st_ino == inode;
 }
 
 void say(Event event, const std::string& text, const std::string& order) {
@@ -56,13 +56,14 @@ void say(Event event, const std::string& text, const std::string& order) {
   static const bool journal = standard_error_is_journal();
   if (journal) {
     const EventKind& kind = kEventKinds[static_cast<int>(event)];
-    const std::string message = "MESSAGE=" + line, id = std::string("MESSAGE_ID=") + kind.message_id,
+    const std::string message = "MESSAGE=" + line,
+                      id = std::string("MESSAGE_ID=") + kind.message_id,
                       priority = "PRIORITY=" + std::to_string(kind.priority),
                       station = "KETTLEBAY_STATION=" + log_station(),
                       order_field = "KETTLEBAY_ORDER=" + order;
     if (sd_journal_send(message.c_str(), id.c_str(), priority.c_str(), station.c_str(),
-                        "SYSLOG_IDENTIFIER=kettlebay", order.empty() ? nullptr : order_field.c_str(),
-                        nullptr) == 0)
+                        "SYSLOG_IDENTIFIER=kettlebay",
+                        order.empty() ? nullptr : order_field.c_str(), nullptr) == 0)
       return;
   }
   std::fprintf(stderr, "%s\n", line.c_str());
