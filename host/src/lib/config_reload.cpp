@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <utility>
 
 #include "app_web_view.h"
 #include "host_config.h"
@@ -11,8 +12,9 @@
 
 namespace kettlebay {
 
-ConfigReload::ConfigReload(WebKitWebView* view, ServiceNotifier* service)
-    : view_(view), service_(service) {
+ConfigReload::ConfigReload(WebKitWebView* view, ServiceNotifier* service,
+                           std::function<void(const HostConfig&)> apply)
+    : view_(view), service_(service), apply_(std::move(apply)) {
   source_ = g_unix_signal_add(SIGHUP, on_hangup, this);
 }
 
@@ -23,7 +25,7 @@ gboolean ConfigReload::on_hangup(gpointer reload_ptr) {
   reload->service_->reloading();
   say(Event::kConfigReloaded, std::string("station configuration ") + kStationConfigPath +
                                   ": read again on SIGHUP, and applied in place");
-  read_host_config(kStationConfigPath);
+  reload->apply_(read_host_config(kStationConfigPath));
   dispatch_page_event(reload->view_, kReloadEvent);
   return G_SOURCE_CONTINUE;
 }

@@ -14,15 +14,13 @@ double page_scale(int width, int height, std::optional<double> zoom) {
   return width >= height ? double(height) / kPageHeight : double(width) / kPageWidth;
 }
 
-void scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
-  struct Fit {
-    std::optional<double> zoom;
-    int width = 0, height = 0;  // the view's size the page was last fitted to
-  };
+PageFit* scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
+  auto fit = std::make_unique<PageFit>(PageFit{zoom});
+  PageFit* const held = fit.get();
   // Held by the handler for as long as the view lives.
   connect_owning(view, "size-allocate",
                  G_CALLBACK(+[](GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
-                   auto* fit = static_cast<Fit*>(data);
+                   auto* fit = static_cast<PageFit*>(data);
                    if (allocation->width == fit->width && allocation->height == fit->height) return;
                    fit->width = allocation->width;
                    fit->height = allocation->height;
@@ -36,7 +34,14 @@ void scale_page_with_view(WebKitWebView* view, std::optional<double> zoom) {
                                  fit->height, scale);
                    say(Event::kOther, text);
                  }),
-                 std::make_unique<Fit>(Fit{zoom}));
+                 std::move(fit));
+  return held;
+}
+
+void set_page_zoom(WebKitWebView* view, PageFit* fit, std::optional<double> zoom) {
+  if (fit->zoom == zoom) return;
+  fit->zoom = zoom;
+  webkit_web_view_set_zoom_level(view, page_scale(fit->width, fit->height, zoom));
 }
 
 }  // namespace kettlebay

@@ -105,7 +105,8 @@ int run() {
       create_app_web_view(config, open_with_default_handler, kept_lists_folder(), relay.get(),
                           [&](const nlohmann::json& state) { ticks.heard(state); });
   if (!view) return run_failed("no random numbers for the command bridge (getrandom failed)");
-  if (station_screen.fill) scale_page_with_view(view, station_screen.zoom);
+  PageFit* const fit =
+      station_screen.fill ? scale_page_with_view(view, station_screen.zoom) : nullptr;
   running.window = create_main_window(config, view);
   g_signal_connect(running.window, "destroy", G_CALLBACK(on_window_destroyed), &running);
   // The page starts again in a fresh web process inside the same window
@@ -129,7 +130,12 @@ int run() {
     });
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);
-  const ConfigReload reload(view, &service);
+  // A reload scales a filled page to a new "Zoom" at once; the other members
+  // of the host's take effect at the next start.
+  const ConfigReload reload(view, &service, [&](const HostConfig& now) {
+    if (fit && now.screen.fill && !now.screen.zoom_rejected)
+      set_page_zoom(view, fit, now.screen.zoom);
+  });
   keeper->start();
   forward_network_changes(view);
 

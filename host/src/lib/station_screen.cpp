@@ -24,6 +24,7 @@ StationScreen parse_station_screen(const std::string& text, std::vector<std::str
     const bool in_range = member->is_number() && member->get<double>() >= kMinZoom &&
                           member->get<double>() <= kMaxZoom;
     if (!in_range) {
+      screen.zoom_rejected = true;
       problems->push_back("\"Zoom\" is " + describe_json_type(*member) +
                           ", not a number from 0.5 to 4; the page's scale follows the screen");
     } else if (!screen.fill) {

@@ -17,6 +17,7 @@ inline constexpr char kStationConfigPath[] = "../src/config.json";
 struct StationScreen {
   bool fill = false;           // "Screen": "fill"; otherwise the fixed window
   std::optional<double> zoom;  // "Zoom": the page's scale by hand, filled only
+  bool zoom_rejected = false;  // a "Zoom" that cannot be used (a reload keeps the running one)
 };
 
 // The page's scale by hand is kept within these bounds.

@@ -147,6 +147,43 @@ TEST_P(FilledScreen, CoversTheScreenWithMoreCardsAndRefitsWhenItChanges) {
   }
 }
 
+// A reload with a new "Zoom" scales the filled page at once: at a smaller
+// scale the page holds more columns of narrower cards, on the link it had;
+// a "Zoom" that cannot be used keeps the running one.
+using ReloadedZoom = FilledScreen;
+
+TEST_F(ReloadedZoom, ScalesTheFilledPageAtOnceAndABadOneKeepsTheRunningScale) {
+  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, 1920, 1080);
+  ASSERT_FALSE(screen.name().empty()) << screen.log();
+  X11 x11(screen.name().c_str());
+  ASSERT_TRUE(x11.display());
+  const Window window = start_display_on(screen, x11);
+  ASSERT_NE(window, 0u);
+  expect_filled(x11, window, 6);
+  // How wide the first card's header is on the screen: 640 of 1920 at the
+  // screen's own scale (three columns), 384 at 0.75 (five).
+  const auto first_width = [](cairo_surface_t* s) {
+    const auto headers = card_headers(s);
+    return headers.empty() ? 0 : headers.front().right - headers.front().left;
+  };
+  const int before = first_width(shot_.get());
+  ASSERT_GT(before, 0);
+  configure(R"("Screen": "fill", "Zoom": 0.75)");
+  display_->signal(SIGHUP);
+  ASSERT_TRUE(window_shows(x11, window, "narrower cards", [&](cairo_surface_t* s) {
+    return first_width(s) > 0 && first_width(s) < before * 2 / 3;
+  }));
+  const int halved = first_width(shot_.get());
+  configure(R"("Screen": "fill", "Zoom": "big")");
+  display_->signal(SIGHUP);
+  ASSERT_TRUE(eventually("until the display says the zoom cannot be used", [&] {
+    return display_->output().find("\"Zoom\" is string \"big\"") != std::string::npos;
+  }));
+  shot_.reset(x11.capture(window));
+  EXPECT_EQ(first_width(shot_.get()), halved) << "the running zoom stays";
+  EXPECT_EQ(count_of(simulator_->output(), "init, "), 1) << simulator_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, FilledScreen,
     ::testing::Values(ScreenCase{"Xvfb", VirtualScreen::Server::kXvfb, false},

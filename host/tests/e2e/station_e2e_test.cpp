@@ -215,6 +215,9 @@ std::vector<Pixel> clock_pixels(cairo_surface_t* shot) {
   return pixels;
 }
 
+// The clear look's late orange.
+constexpr Pixel kLateOrange{0xE6, 0x9F, 0x00};
+
 // Whether the process `pid` has gone (a zombie counts as gone).
 bool process_gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -420,7 +423,6 @@ TEST_F(Station, AReloadShowsTheNewSettingsInPlaceAndTellsSystemd) {
   ASSERT_TRUE(board_with_cards());
   const pid_t web = child_named(display_->pid(), "WebKitWebProces");
   ASSERT_GT(web, 0);
-  constexpr Pixel kLateOrange{0xE6, 0x9F, 0x00};
   const auto clear_and_late = [](cairo_surface_t* s) {
     return count_pixels(s, kLateOrange, 0, 0, 1024, 700) > 2000;
   };
