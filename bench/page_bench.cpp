@@ -242,8 +242,12 @@ void rush_board(const std::string& layout, const std::string& more = "",
       return {moved, turned};)");
   const auto moved = keys["moved"].get<std::vector<double>>();
   const auto turned = keys["turned"].get<std::vector<double>>();
-  std::printf("%skey_to_frame_median_ms %.2f\n", name.c_str(), percentile(moved, 0.5));
-  std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(moved, 0.99));
+  // On a board whose every page ends in a cut ticket, every key turns the
+  // page (the selected ticket starts the next): none is a move alone.
+  if (!moved.empty()) {
+    std::printf("%skey_to_frame_median_ms %.2f\n", name.c_str(), percentile(moved, 0.5));
+    std::printf("%skey_to_frame_p99_ms %.2f\n", name.c_str(), percentile(moved, 0.99));
+  }
   std::printf("%spage_turns %zu\n", name.c_str(), turned.size());
   if (!turned.empty()) {
     std::printf("%spage_turn_to_frame_median_ms %.2f\n", name.c_str(), percentile(turned, 0.5));
