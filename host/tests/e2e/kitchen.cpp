@@ -1,9 +1,11 @@
 #include "kitchen.h"
 
+#include <glib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +31,28 @@ pid_t child_named(pid_t parent, const std::string& name) {
   return -1;
 }
 
+// A port below the kernel's range of ephemeral ports, free now. One from
+// that range could be taken while its server is away (a test that kills a
+// server and starts its successor on the same port): by another process's
+// outgoing connection, or by the display's own retries, which a connection
+// to a port nobody listens on can join to itself (TCP's simultaneous open).
 int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  int low = 32768;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+  const int first = 10000, count = std::max(1, low - first);
+  const int start = static_cast<int>(g_random_int_range(0, count));
+  for (int i = 0; i < count; ++i) {
+    const int port = first + (start + i) % count;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    if (free) return port;
+  }
+  return 0;
 }
 
 void Kitchen::SetUp() {
