@@ -25,7 +25,7 @@ let pieces = null;
 export function measureFooterPieces(host) {
     const card = host.appendChild(renderOrder({ items: {}, status: 'Total' },
         { ...cardShows({ items: {}, status: 'Total' }, { to: 0, key: 0, ticks: false, wraps: true }),
-            selected: true, lateWord: true, stationLook: look }));
+            selected: true, lateWord: true }));
     const footer = card.children[2];
     const height = footer.getBoundingClientRect().height;
     if (look !== 'clear') {
