@@ -164,14 +164,23 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
         }
         return rooms.get(pending);
     };
+    // Whose footers take two lines, worked out once per ticket in a redraw
+    // that packs a page twice, or every page up to the selection's.
+    const wraps = new Map();
+    const wrapsAt = position => {
+        if (!wraps.has(position)) {
+            wraps.set(position, footerWraps(orders[position], position));
+        }
+        return wraps.get(position);
+    };
     // A page packed as if none waited; if some do (before it or after), the
     // count they show may take room too.
     const packPage = start => {
         let pending = start > 0;
-        let packed = pack(measure, sizing, height, columns, footRoomFor(pending), start);
+        let packed = pack(measure, sizing, height, columns, footRoomFor(pending), start, wrapsAt);
         if (!pending && packed.started < orders.length - start) {
             pending = true;
-            packed = pack(measure, sizing, height, columns, footRoomFor(pending), start);
+            packed = pack(measure, sizing, height, columns, footRoomFor(pending), start, wrapsAt);
         }
         return { packed, pending };
     };
@@ -201,7 +210,7 @@ export function renderFlowBoard(board, columns, footRoom, holds, follow) {
             position, from: part.from, to: part.to, modFrom: part.modFrom, modTo: part.modTo, cut: part.cut,
             last: part.last, continued: part.continued,
             key: part.ticket < CARD_KEYS ? part.ticket + 1 : null, holds: holds(order), layout: key, tall: part.tall,
-            wraps: footerWraps(order, position)[part.last ? 'last' : 'goesOn'],
+            wraps: wrapsAt(position)[part.last ? 'last' : 'goesOn'],
         })));
     }
     columnBoxes.forEach((column, i) => placeChildren(column, wanted[i]));
@@ -259,8 +268,9 @@ function measureAhead() {
 }
 
 // The packing of the orders now from the one at `start`, measuring the
-// tickets it asks for that have no heights yet in `measure()`'s box.
-function pack(measure, sizing, height, columns, footRoom, start) {
+// tickets it asks for that have no heights yet in `measure()`'s box, their
+// footers as `wrapsAt(position)` has them (footerWraps()).
+function pack(measure, sizing, height, columns, footRoom, start, wrapsAt) {
     const rooms = Array.from({ length: columns }, (_, i) => (i === columns - 1 ? height - footRoom : height));
     for (;;) {
         let missing = -1;
@@ -273,7 +283,7 @@ function pack(measure, sizing, height, columns, footRoom, start) {
                 missing = start + i;
                 return null;
             }
-            const wraps = footerWraps(orders[start + i], start + i);
+            const wraps = wrapsAt(start + i);
             return { ...sizes, footer: wraps.last ? frame.wrapped : frame.footer,
                 goesOn: wraps.goesOn ? frame.wrapped : frame.footer };
         }, styleSizes().ticketGap, frame.marker);

@@ -23,8 +23,8 @@ export function tellHostWith(send) {
 
 // The station's state now: the footer's light, seconds since the server's
 // last frame (null before the first), the open orders, those past the
-// station's late time, the oldest one's time, the serves the server has not yet been seen to
-// take, and of them those past the settling time.
+// station's late time, the oldest one's time, the serves the server has
+// not yet been seen to take, and of them those past the settling time.
 function stationState() {
     const last = lastServerMessageAt();
     const pace = paceFigures(orders, lateAfterMs);
@@ -41,12 +41,6 @@ function stationState() {
     };
 }
 
-// The tick has run: the host hears it, with the state every fifth time (the
-// first included, so that a page started again is counted at once) and at
-// the first tick after the link opened or closed (a display that linked is
-// a good start for its supervisor, however soon it ends).
-let linkOpenTold = null;
-
 // The station configuration was read again (or could not be): the host
 // hears it at once, with the state, so that a service manager knows the new
 // settings are in use.
@@ -56,6 +50,12 @@ export function tellHostReloaded() {
     reloads += 1;
     tell({ state: stationState() });
 }
+
+// The tick has run: the host hears it, with the state every fifth time (the
+// first included, so that a page started again is counted at once) and at
+// the first tick after the link opened or closed (a display that linked is
+// a good start for its supervisor, however soon it ends).
+let linkOpenTold = null;
 
 export function tellHostAlive() {
     const linkOpen = openLinkNow() !== null;

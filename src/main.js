@@ -18,6 +18,10 @@ import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
 import { tellHostAlive, tellHostReloaded, tellHostWith } from './health.js';
 
+// What the link does with its opening and its messages, whichever server
+// the station names.
+const LINK_HANDLERS = { onOpen: sendWaitingServes, onMessage: handleMessage };
+
 // Reads the station configuration once, lays the board out for it, and
 // opens the link it names. A file that cannot be read or parsed leaves the
 // display without a link, on the board as it is laid out without one. Serve
@@ -32,7 +36,7 @@ async function connectStation() {
     // its first second is noticed as soon as one that stops later.
     tellHostAlive();
     if (url !== null) {
-        await connect(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
+        await connect(url, LINK_HANDLERS);
     }
 }
 
@@ -94,7 +98,7 @@ async function reloadStationConfig() {
     if (config !== null) {
         const url = applyStationConfig(config, sayConfigProblem, true);
         fitBoard();
-        relink(url, { onOpen: sendWaitingServes, onMessage: handleMessage });
+        relink(url, LINK_HANDLERS);
     }
     tellHostReloaded();
 }

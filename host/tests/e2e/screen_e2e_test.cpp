@@ -61,9 +61,25 @@ class ScreenStation : public Kitchen {
   }
   void TearDown() override {
     Kitchen::TearDown();
+    screen_x11_.reset();
     screen_.reset();
   }
   std::optional<VirtualScreen> screen_;
+  // The display on an Xvfb screen of `width` × `height` of its own
+  // (start_on_xvfb()), and that screen's connection.
+  std::optional<X11> screen_x11_;
+
+  // Starts the display on an Xvfb screen of `width` × `height`; its
+  // window, or 0 (the test has failed) when the screen or the window
+  // never came. The screen's connection is screen_x11_.
+  Window start_on_xvfb(int width, int height) {
+    VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, width, height);
+    EXPECT_FALSE(screen.name().empty()) << screen.log();
+    if (screen.name().empty()) return 0;
+    screen_x11_.emplace(screen.name().c_str());
+    EXPECT_TRUE(screen_x11_->display());
+    return screen_x11_->display() ? start_display_on(screen, *screen_x11_) : 0;
+  }
 
   // The station configuration with `settings` (JSON members) added.
   void configure(const std::string& settings) { write_config(server_host_, settings); }
@@ -153,12 +169,9 @@ TEST_P(FilledScreen, CoversTheScreenWithMoreCardsAndRefitsWhenItChanges) {
 using ReloadedZoom = FilledScreen;
 
 TEST_F(ReloadedZoom, ScalesTheFilledPageAtOnceAndABadOneKeepsTheRunningScale) {
-  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, 1920, 1080);
-  ASSERT_FALSE(screen.name().empty()) << screen.log();
-  X11 x11(screen.name().c_str());
-  ASSERT_TRUE(x11.display());
-  const Window window = start_display_on(screen, x11);
+  const Window window = start_on_xvfb(1920, 1080);
   ASSERT_NE(window, 0u);
+  X11& x11 = *screen_x11_;
   expect_filled(x11, window, 6);
   // How wide the first card's header is on the screen: 640 of 1920 at the
   // screen's own scale (three columns), 384 at 0.75 (five).
@@ -379,12 +392,9 @@ TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTick
         "\n";
   }
   start_simulator(scenario);
-  VirtualScreen& screen = virtual_screen(VirtualScreen::Server::kXvfb, 1920, 1080);
-  ASSERT_FALSE(screen.name().empty()) << screen.log();
-  X11 x11(screen.name().c_str());
-  ASSERT_TRUE(x11.display());
-  const Window window = start_display_on(screen, x11);
+  const Window window = start_on_xvfb(1920, 1080);
   ASSERT_NE(window, 0u);
+  X11& x11 = *screen_x11_;
   // The flagged topping's line, far larger than the two parts' banners.
   const auto flagged_line = [](cairo_surface_t* s) {
     return count_pixels(s, kFlagYellow, 0, 0, 1920, 1080) > 15000;
