@@ -1,7 +1,7 @@
 // The operator's actions, whichever button, key or tap asks for them: Serve,
 // Next and its reverse, a card's own key, the full view, Recall and the
-// served list, a line marked done, and the all-day counts with the orders
-// that hold an item.
+// served list, the orders for later, a line marked done, and the all-day
+// counts with the orders that hold an item.
 // Each changes the display state through its own functions and redraws
 // once, last.
 
@@ -9,7 +9,7 @@ import {
     allDayBesideBoard, allDayOpen, closeFullView as closeFullViewState, endRecall, fullView, heldItem,
     holdItem, openFullView, orders, recalledOrder, ordersHistory, recallLastServed, recallServed, recentOpen,
     recentServed, selectedIndex, selectedOrder, selectOrder, serveSelected, setAllDayOpen, setBoardLayout,
-    setRecentOpen, turnFullViewPage, startFlash, endFlash,
+    setRecentOpen, setUpcomingOpen, turnFullViewPage, startFlash, endFlash, upcomingOpen,
 } from './display-state.js';
 import { recordServiceTime } from './figures.js';
 import { paceRecalled, paceServed } from './pace.js';
@@ -25,6 +25,7 @@ import { pruneDoneLines, toggleLineDone } from './done-lines.js';
 import { openCounts } from './all-day.js';
 import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
 import { haveFlags, pruneFlagsSeen } from './flags-seen.js';
+import { pruneReleased } from './releases.js';
 
 const REFUSAL_FLASH_MS = 1800;
 // One cycle of the recalled card header's flash.
@@ -34,12 +35,13 @@ const HELD_ITEM_MS = 30000;
 let heldTimer = null;
 
 export function serveSelectedOrder() {
-    // The counts or the served list in the board's place hide the order a
-    // serve would take: the first press shows the board and its selection,
-    // the next serves.
-    if ((allDayOpen && !allDayBesideBoard) || recentOpen) {
+    // The counts or a list in the board's place hide the order a serve
+    // would take: the first press shows the board and its selection, the
+    // next serves.
+    if ((allDayOpen && !allDayBesideBoard) || recentOpen || upcomingOpen) {
         setAllDayOpen(false);
         setRecentOpen(false);
+        setUpcomingOpen(false);
         render();
         return;
     }
@@ -59,6 +61,7 @@ export function serveSelectedOrder() {
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
     pruneFlagsSeen(orders);
+    pruneReleased(orders);
     render();
 }
 
@@ -269,6 +272,23 @@ function closeRecall() {
 export function toggleRecentServed() {
     setRecentOpen(!recentOpen);
     render();
+}
+
+// Opens the list of the orders for later in the board's place (while
+// there are any), or closes it.
+export function toggleUpcoming() {
+    setUpcomingOpen(!upcomingOpen);
+    render();
+}
+
+// Escape: closes the list of the orders for later; true when it was open.
+export function closeUpcoming() {
+    if (!upcomingOpen) {
+        return false;
+    }
+    setUpcomingOpen(false);
+    render();
+    return true;
 }
 
 // Escape: closes the served list; true when it was open.

@@ -1,6 +1,7 @@
 // The board: as many cards of the active orders as the page has room for,
 // in a grid or flowing in columns; the recalled card; the full view, the
-// all-day counts or the served list in the board's place when one is open;
+// all-day counts, the served list or the orders for later in the board's
+// place when one is open;
 // the counts pinned beside it; and the count of orders waiting beyond the
 // cards. Always redrawn whole from the display state by render(), which
 // only reads it (what only the drawing can tell goes to layout-facts.js); a
@@ -9,7 +10,7 @@
 
 import {
     allDayBesideBoard, allDayOpen, flowColumnCount, followsSelection, fullView, gridCapacity, heldItem, orders, recalledOrder,
-    recentOpen, selectedIndex, endDrawnFlashes, flashesDrawn,
+    recentOpen, selectedIndex, upcomingOpen, endDrawnFlashes, flashesDrawn,
 } from './display-state.js';
 import { dropCardRefreshers, renderOrder, settleCards } from './cards.js';
 import { cardShows } from './card-shows.js';
@@ -18,6 +19,7 @@ import { renderFullView } from './full-view.js';
 import { boardGrid, pinnedPanelFits } from './board-grid.js';
 import { renderAllDay, renderHeldNote } from './all-day-panel.js';
 import { renderRecentServed } from './recent-served.js';
+import { renderUpcoming } from './upcoming-list.js';
 import { holdsItem } from './all-day.js';
 import { isLineDone } from './done-lines.js';
 import { allDayPinned, layout, look } from './station-config.js';
@@ -101,8 +103,8 @@ function drawBoard() {
     dropCardRefreshers();
     updateSpeedStrip();
     recalledBox.replaceChildren();
-    // The full view, the counts or the served list in the board's place hide it.
-    const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen;
+    // The full view, the counts or a list in the board's place hide it.
+    const hidden = fullView !== null || (allDayOpen && !allDayBesideBoard) || recentOpen || upcomingOpen;
     board.style.display = hidden ? 'none' : '';
     // The board keeps the cards that show as they did (kept-cards.js); the
     // flow board, hidden, is not packed and keeps none.
@@ -136,6 +138,7 @@ function drawBoard() {
     const full = renderFullView();
     renderAllDay(allDayBesideBoard, panelBottom);
     renderRecentServed();
+    renderUpcoming();
     // The one place the drawing writes what only it can tell.
     recordLayoutFacts({ start, tickets, pages: full === null ? null : full.pages });
     const shown = boardRange();

@@ -7,11 +7,12 @@
 import { flashOn, selectedIndex } from './display-state.js';
 import { isLineDone } from './done-lines.js';
 import { itemLines } from './items.js';
-import { isLateNow } from './records.js';
+import { isLateNow, lateAfterOf } from './records.js';
 import { highlightRules, lateAfterMs, look } from './station-config.js';
 import { changeMarks } from './changed-lines.js';
 import { itemFlags } from './highlight.js';
 import { flagsUnseen } from './flags-seen.js';
+import { dueText } from './time-text.js';
 
 // A card shows at most this many lines, far more than its share of the
 // board holds: an order of thousands of lines costs a redraw no more than
@@ -47,7 +48,10 @@ export const MAX_CARD_LINES = 60;
 // lines are done, the labels of its flagged lines and whether they are
 // unseen, whether it is selected, flashes a refusal or (the recalled card)
 // a key held by the recall, the station's look and whether that look's late
-// word shows.
+// word shows; of an order for later, when it is due (`due`, its header's
+// text) and how late it came onto the board (`lateRelease`, 0 for on time,
+// marked until it is served); and the time on its timer from which it is
+// late (`lateAfter`: its due time, or the station's).
 export function cardShows(order, {
     kind = 'board', position, from = 0, to = MAX_CARD_LINES, modFrom = 0, modTo = null, cut = null, last = true,
     continued = false,
@@ -68,5 +72,8 @@ export function cardShows(order, {
         stationLook: look,
         lateWord: look === 'clear' && last && isLateNow(order, lateAfterMs),
         footerWraps: wraps,
+        due: typeof order.dueAt === 'number' ? dueText(order.dueAt, Date.now()) : null,
+        lateRelease: kind !== 'recalled' && order.lateRelease > 0 ? order.lateRelease : 0,
+        lateAfter: lateAfterOf(order, lateAfterMs),
     };
 }

@@ -10,7 +10,6 @@ import { makeElement } from './elements.js';
 import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { isLate, isReady, orderElapsedNow } from './records.js';
-import { lateAfterMs } from './station-config.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { minutesSecondsText } from './time-text.js';
 
@@ -136,8 +135,9 @@ export function renderOrder(order, shows) {
 }
 
 // The header: the card key, the order's number (marked where the part goes
-// on from the one before) and, for a ticket that holds a flagged line, its
-// labels, flashing until the cook has had it.
+// on from the one before), for an order for later when it is due and, on a
+// line of its own, how late it came onto the board, and, for a ticket that
+// holds a flagged line, its labels, flashing until the cook has had it.
 function renderHeader(shows, parts) {
     const header = makeElement('div', parts.header);
     const left = makeElement('div', 'header-left', 'Tray');
@@ -148,7 +148,15 @@ function renderHeader(shows, parts) {
     if (shows.continued) {
         number.append(' ', makeElement('span', 'continued-mark', 'cont.'));
     }
-    header.append(left, makeElement('div', 'header-center', 'Pickup'), number);
+    header.append(left, makeElement('div', 'header-center', 'Pickup'));
+    if (shows.due !== null) {
+        header.append(makeElement('div', 'due-time', shows.due));
+    }
+    header.append(number);
+    if (shows.lateRelease > 0) {
+        header.classList.add('released-late');
+        header.append(makeElement('div', 'late-release', 'RELEASED LATE ' + minutesSecondsText(shows.lateRelease)));
+    }
     if (shows.flags.labels.length > 0) {
         header.insertBefore(makeElement('div', 'flag-banner', shows.flags.labels.join(' ')), header.children[1]);
     }
@@ -229,7 +237,7 @@ function cardTimer(card, order, shows, footer) {
     let colour = null;
     return () => {
         const elapsed = orderElapsedNow(order);
-        const late = isLate(shows.status, elapsed, lateAfterMs);
+        const late = isLate(shows.status, elapsed, shows.lateAfter);
         if ((shows.stationLook === 'clear' && shows.last && late !== shows.lateWord) ||
             (seconds !== null && !showTickingText(seconds, timerText(elapsed, shows.stationLook)))) {
             return false;
@@ -238,7 +246,7 @@ function cardTimer(card, order, shows, footer) {
         // The classic footer turns red at the threshold whatever the
         // status, a void one too, as it always has.
         if (shows.stationLook === 'classic' && seconds !== null) {
-            const wanted = elapsed >= lateAfterMs ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+            const wanted = elapsed >= shows.lateAfter ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
             if (wanted !== colour) {
                 colour = wanted;
                 footer.style.backgroundColor = colour;

@@ -1,7 +1,9 @@
 // The clock on screen and the one tick, at every turn of the wall-clock
 // second, that refreshes it, the footer and the cards' seconds together: the
 // view repaints once a second rather than once for each of them. The same
-// tick hears an order turn late, where the station wants a sound for it,
+// tick brings the orders for later onto the board at their release and
+// counts down the time left to it, hears an order turn late, where the
+// station wants a sound for it,
 // lets the sounds rest when they have been idle, and tells the host that the
 // page still answers.
 
@@ -16,6 +18,8 @@ import { playLateSound, restSoundsIfIdle } from './sounds.js';
 import { tellHostAlive } from './health.js';
 import { reportStation } from './host.js';
 import { clockText } from './time-text.js';
+import { releaseHeldOrders } from './messages.js';
+import { countUpcomingDown } from './upcoming-list.js';
 
 const turnedLate = lateWatch();
 const lateGate = soundGate(LATE_SOUND_GAP_MS);
@@ -32,6 +36,13 @@ export function startClock() {
 // stops is started again.
 const TICK_WORK = [
     ['the clock', () => updateSystemClock()],
+    // A release redraws the board, and the cards' times then change no shape.
+    ['the orders for later', () => {
+        if (releaseHeldOrders()) {
+            render();
+        }
+        countUpcomingDown();
+    }],
     ['the footer', () => updateFooter()],
     ['the cards\' times', () => {
         if (!refreshCards()) {

@@ -1,13 +1,21 @@
-// The display state: the active orders in board order, the selection, the
-// recalled order, the order shown whole, the all-day counts shown and the
-// item marked on the board, the served history and its list on screen, and
-// the board's layout.
+// The display state: the active orders in board order, the orders held for
+// later and their list on screen, the selection, the recalled order, the
+// order shown whole, the all-day counts shown and the item marked on the
+// board, the served history and its list on screen, and the board's layout.
 // This module alone assigns them; every other module reads them through
 // these live bindings, or calls the functions below. No DOM.
 
-import { markRecalled, markServed, newOrderRecord, pauseOrderTimer, updateOrderRecord } from './records.js';
+import {
+    NO_TIMES, markRecalled, markServed, newOrderRecord, orderElapsedNow, pauseOrderTimer, updateOrderRecord,
+} from './records.js';
+import { isHeld, putOnBoard, releaseOf } from './releases.js';
 
 export let orders = [];             // active orders, in board order
+// Orders for later, held off the board until their release, soonest first:
+// no card, no count, no key reaches them.
+export let upcoming = [];
+// Their list, in the board's place while open.
+export let upcomingOpen = false;
 export let selectedIndex = 0;       // position in `orders`, may lie past the drawn cards
 export let recalledOrder = null;    // a record of ordersHistory shown again by Recall
 // The order shown whole over the board, by its identity, with the page of
@@ -63,12 +71,19 @@ export function replaceHistory(list) {
 // selected), and goes to the first card only when it has gone (the full
 // view's order, while it is open, in any case).
 // When this display served an order (servedAt) is its own knowledge, kept
-// for the records the server lists again.
-export function loadSnapshot(active, served) {
+// for the records the server lists again. Of the active records, those
+// whose release is still to come (and that were never on this board) are
+// held; the rest come onto the board at `now`.
+export function loadSnapshot(active, served, now = Date.now()) {
     const servedAt = new Map(ordersHistory.filter(order => typeof order.servedAt === 'number')
         .map(order => [order.orderId, order.servedAt]));
     const selectedId = orders[selectedIndex]?.orderId;
-    replaceOrders(active);
+    replaceOrders(active.filter(order => !isHeld(order, now)));
+    upcoming = sortedByRelease(active.filter(order => isHeld(order, now)));
+    for (const order of orders) {
+        putOnBoard(order, now);
+    }
+    closeEmptyUpcoming();
     replaceHistory(served);
     for (const order of ordersHistory) {
         if (order.servedAt === undefined && servedAt.has(order.orderId)) {
@@ -80,27 +95,84 @@ export function loadSnapshot(active, served) {
     followFullView();
 }
 
-// Applies an order update: 'ignored' for a late "Paid" of an order served
-// here, 'added' for a new order ('first' when the board was empty), and
-// 'updated' for an order already on the board.
-export function applyUpdate(update) {
+// Applies an order update with its `times` (orderTimes() in releases.js)
+// at `now`: 'ignored' for a late "Paid" of an order served here, 'added'
+// for a new order ('first' when the board was empty), 'updated' for an
+// order already on the board, and 'held' for an order held for later, new
+// or not (releaseDue() brings one whose update moved its release to now).
+export function applyUpdate(update, times = NO_TIMES, now = Date.now()) {
     if (update.orderStatus === 'Paid' && ordersHistory.some(order => order.orderId === update.orderHash && order.served === true)) {
         return 'ignored';
     }
     const existing = orders.find(order => order.orderId === update.orderHash);
-    let change;
     if (existing) {
-        updateOrderRecord(existing, update);
-        change = 'updated';
-    } else {
-        orders.push(newOrderRecord(update));
-        change = orders.length === 1 ? 'first' : 'added';
-        if (change === 'first') {
-            selectedIndex = 0;
+        updateOrderRecord(existing, update, times);
+        // A due time given to an order already on the board counts on its
+        // timer as it runs.
+        if (typeof existing.timedFrom !== 'number') {
+            existing.timedFrom = now - orderElapsedNow(existing);
         }
+        followFullView();
+        return 'updated';
+    }
+    const held = upcoming.find(order => order.orderId === update.orderHash);
+    if (held) {
+        updateOrderRecord(held, update, times);
+        upcoming = sortedByRelease(upcoming);
+        return 'held';
+    }
+    const order = newOrderRecord(update, times);
+    if (isHeld(order, now)) {
+        upcoming = sortedByRelease([...upcoming, order]);
+        return 'held';
+    }
+    return boardNew([order], now);
+}
+
+// Brings the held orders whose release has come by `now` onto the board,
+// at the end of the active list in the order of their releases, as new
+// orders come: 'added' ('first' when the board was empty), or null when
+// none has.
+export function releaseDue(now) {
+    const due = upcoming.filter(order => !isHeld(order, now));
+    if (due.length === 0) {
+        return null;
+    }
+    upcoming = upcoming.filter(order => isHeld(order, now));
+    closeEmptyUpcoming();
+    return boardNew(due, now);
+}
+
+function boardNew(list, now) {
+    for (const order of list) {
+        putOnBoard(order, now);
+        orders.push(order);
+    }
+    const change = orders.length === list.length ? 'first' : 'added';
+    if (change === 'first') {
+        selectedIndex = 0;
     }
     followFullView();
     return change;
+}
+
+const sortedByRelease = list => list.slice().sort((a, b) => releaseOf(a) - releaseOf(b));
+
+// The list of orders for later in the board's place, as the served list
+// is: one of them at a time. It closes once it is empty.
+export function setUpcomingOpen(open) {
+    upcomingOpen = open && upcoming.length > 0;
+    if (upcomingOpen) {
+        recentOpen = false;
+        allDayOpen = false;
+        fullView = null;
+    }
+}
+
+function closeEmptyUpcoming() {
+    if (upcoming.length === 0) {
+        upcomingOpen = false;
+    }
 }
 
 // A full view that is open follows the selection, from its first page.
@@ -174,6 +246,7 @@ export function setRecentOpen(open) {
     if (open) {
         allDayOpen = false;
         fullView = null;
+        upcomingOpen = false;
     }
 }
 
@@ -188,6 +261,7 @@ export function endRecall() {
 export function openFullView() {
     fullView = { orderId: orders[selectedIndex].orderId, page: 0 };
     recentOpen = false;
+    upcomingOpen = false;
 }
 
 // Shows the next page of the full view, whose order takes `pages` (its
@@ -210,6 +284,7 @@ export function setAllDayOpen(open) {
     allDayOpen = open;
     if (open) {
         recentOpen = false;
+        upcomingOpen = false;
     }
 }
 

@@ -5,11 +5,12 @@
 // page knows it, for the station's health file. Owns only the count of the
 // ticks told. No DOM.
 
-import { orders } from './display-state.js';
+import { orders, upcoming } from './display-state.js';
 import { lateAfterMs } from './station-config.js';
 import { lastServerMessageAt, openLinkNow } from './link.js';
 import { pendingServes, serveCountUnsettledPastTime } from './serve-notices.js';
 import { paceFigures } from './pace.js';
+import { lateReleaseCount } from './releases.js';
 
 const STATE_EVERY_TICKS = 5;
 
@@ -23,8 +24,9 @@ export function tellHostWith(send) {
 
 // The station's state now: the footer's light, seconds since the server's
 // last frame (null before the first), the open orders, those past the
-// station's late time, the oldest one's time, the serves the server has
-// not yet been seen to take, and of them those past the settling time.
+// station's late time, the oldest one's time, the orders held for later,
+// the late releases this page said, the serves the server has not yet been
+// seen to take, and of them those past the settling time.
 function stationState() {
     const last = lastServerMessageAt();
     const pace = paceFigures(orders, lateAfterMs);
@@ -35,6 +37,8 @@ function stationState() {
         // The pace strip's figures, by the one rule of late.
         lateOrders: pace.late,
         oldestSeconds: pace.oldest === null ? null : pace.oldest / 1000,
+        upcomingOrders: upcoming.length,
+        lateReleases: lateReleaseCount(),
         pendingServes: pendingServes.length,
         unsettledServes: serveCountUnsettledPastTime(openLinkNow(), performance.now()),
         configReloads: reloads,

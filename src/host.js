@@ -64,3 +64,5 @@ export const hostDoneLines = hostCopy('done_lines', 'lines', 'Done lines');
 // lines changed since, and its flagged lines.
 export const hostHadItems = hostCopy('had_items', 'tickets', 'Items as had');
 export const hostFlagsSeen = hostCopy('flags_seen', 'tickets', 'Flags seen');
+// The orders for later that came onto the board, each with how late.
+export const hostReleased = hostCopy('released', 'orders', 'Released orders');

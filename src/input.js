@@ -1,14 +1,14 @@
-// The operator's input: the three buttons and the corner's controls, taps
-// on the board, the full view, the all-day counts and the served list, and
-// the keys of a
+// The operator's input: the three buttons, the corner's controls and the
+// footer's button of the orders for later, taps on the board, the full
+// view, the all-day counts and the served list, and the keys of a
 // keyboard, keypad or bump bar, each turned into its action.
 
 import { fullView, selectedIndex } from './display-state.js';
 import { CARD_KEYS, keyMap } from './station-config.js';
 import {
-    closeAllDay, closeFullView, closeRecentServed, expandSelectedOrder, pickAllDayRow, pickRecentServed, pressCardKey,
-    selectNextOrder, selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine, toggleRecall,
-    toggleRecentServed,
+    closeAllDay, closeFullView, closeRecentServed, closeUpcoming, expandSelectedOrder, pickAllDayRow, pickRecentServed,
+    pressCardKey, selectNextOrder, selectPreviousOrder, serveSelectedOrder, tapCard, toggleAllDay, toggleDoneLine,
+    toggleRecall, toggleRecentServed, toggleUpcoming,
 } from './actions.js';
 import { wakeSounds } from './sounds.js';
 
@@ -23,6 +23,7 @@ const KEY_ACTIONS = {
     expand: expandSelectedOrder,
     allday: toggleAllDay,
     recent: toggleRecentServed,
+    upcoming: toggleUpcoming,
 };
 for (let card = 1; card <= CARD_KEYS; card++) {
     KEY_ACTIONS['card' + card] = () => pressCardKey(card - 1);
@@ -38,6 +39,7 @@ export function listenToOperator() {
     document.getElementById('allDayBtn').addEventListener('click', toggleAllDay);
     document.getElementById('recentServed').addEventListener('click', tapRecentServed);
     document.getElementById('recentBtn').addEventListener('click', toggleRecentServed);
+    document.getElementById('upcomingButton').addEventListener('click', toggleUpcoming);
     document.addEventListener('keydown', handleKey);
     // Before the tap's or the key's own action: a refusal it brings finds
     // the sounds awake.
@@ -104,15 +106,19 @@ function handleKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) {
         return;
     }
-    // Escape always closes the full view, the served list and the all-day
-    // counts, and ends the board's marks of an item, whatever the station's
-    // key map.
+    // Escape always closes the full view, the served list, the orders for
+    // later and the all-day counts, and ends the board's marks of an item,
+    // whatever the station's key map.
     if (event.key === 'Escape' && fullView) {
         event.preventDefault();
         closeFullView();
         return;
     }
     if (event.key === 'Escape' && closeRecentServed()) {
+        event.preventDefault();
+        return;
+    }
+    if (event.key === 'Escape' && closeUpcoming()) {
         event.preventDefault();
         return;
     }

@@ -3,7 +3,9 @@
 // display state, the board, the operator's actions, the serve notices, the
 // figures). Each module says in its first lines what it owns.
 
-import { hostDoneLines, hostFlagsSeen, hostHadItems, hostServes, readFile, reportStation, tellAlive } from './host.js';
+import {
+    hostDoneLines, hostFlagsSeen, hostHadItems, hostReleased, hostServes, readFile, reportStation, tellAlive,
+} from './host.js';
 import { CONFIG_PATH, applyStationConfig } from './station-config.js';
 import { isRecord } from './records.js';
 import { adoptKeptServes, keepServesWith, sendWaitingServes } from './serve-notices.js';
@@ -17,6 +19,9 @@ import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
 import { tellHostAlive, tellHostReloaded, tellHostWith } from './health.js';
+import { adoptReleased, keepReleasedWith, sayLateReleasesWith } from './releases.js';
+import { shownText } from './items.js';
+import { minutesSecondsText } from './time-text.js';
 
 // What the link does with its opening and its messages, whichever server
 // the station names.
@@ -53,6 +58,7 @@ async function readStationConfig() {
             takeHostCopy(hostDoneLines, adoptDoneLines, 'Kept done lines'),
             takeHostCopy(hostHadItems, adoptChangeMarks, 'Kept items as had'),
             takeHostCopy(hostFlagsSeen, adoptFlagsSeen, 'Kept flags seen'),
+            takeHostCopy(hostReleased, adoptReleased, 'Kept released orders'),
         ]);
         config = JSON.parse(text);
     } catch (error) {
@@ -122,6 +128,12 @@ keepServesWith(hostServes.keep);
 keepDoneLinesWith(hostDoneLines.keep);
 keepChangeMarksWith(hostHadItems.keep);
 keepFlagsSeenWith(hostFlagsSeen.keep);
+keepReleasedWith(hostReleased.keep);
+// A late release is the kitchen's to hear of too: the cook had less time
+// than the server meant.
+sayLateReleasesWith(order => reportStation('order ' + shownText(order.orderNum) + ' came onto the board ' +
+    minutesSecondsText(order.lateRelease) + ' after its release', 'late-release',
+typeof order.orderId === 'string' ? order.orderId : undefined));
 tellHostWith(tellAlive);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 window.addEventListener('kettlebay-reload', reloadStationConfig);

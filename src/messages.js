@@ -1,15 +1,17 @@
 // The production server's messages, as they change the display: an init
-// snapshot replaces the board, the history and the figures; an order update
-// creates or changes one order. Each drops the done marks of lines that are
-// gone, marks the lines that changed on an order already shown (where the
-// station asks for it), chimes for new orders as the station asks, and
-// redraws the board before its handler returns: the frame after a message
-// shows it.
+// snapshot replaces the board, the orders held for later, the history and
+// the figures; an order update creates or changes one order, on the board
+// or held. Each drops the done marks of lines that are gone, marks the
+// lines that changed on an order already shown (where the station asks for
+// it), chimes for new orders as the station asks, and redraws the board
+// before its handler returns: the frame after a message shows it. The
+// orders held for later come onto the board at their release, as new
+// orders do (releaseHeldOrders(), at each tick and each message).
 
-import { applyUpdate, loadSnapshot, orders } from './display-state.js';
+import { applyUpdate, loadSnapshot, orders, releaseDue } from './display-state.js';
 import { pruneDoneLines } from './done-lines.js';
 import { replaceFigures } from './figures.js';
-import { recordList, isRecord, isUsableUpdate } from './records.js';
+import { recordList, isRecord, isUsableUpdate, setOrderTimes } from './records.js';
 import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
 import { reportStation } from './host.js';
@@ -20,6 +22,8 @@ import { chime, markChanges } from './station-config.js';
 import { chimesFor, soundGate } from './alerts.js';
 import { noteItemsChange, pruneChangeMarks } from './changed-lines.js';
 import { pruneFlagsSeen } from './flags-seen.js';
+import { orderTimes, pruneReleased } from './releases.js';
+import { shownText } from './items.js';
 
 // With every new order chiming, a burst of them is one chime.
 const chimeGate = soundGate();
@@ -55,11 +59,15 @@ function applyInitSnapshot(snapshot, link) {
         reportStation(resent + (resent === 1 ? ' serve' : ' serves') + ' the server had not been seen to take ' +
             'sent again on the new link', 'serves-sent-again'));
     const shownBefore = markChanges ? new Map(orders.map(order => [order.orderId, order.items])) : new Map();
-    loadSnapshot(active, recordList(snapshot.servedOrders));
+    for (const record of active) {
+        setOrderTimes(record, timesOf(record, record.orderNum));
+    }
+    loadSnapshot(active, recordList(snapshot.servedOrders), Date.now());
     replaceFigures(snapshot);
     pruneDoneLines(orders);
     pruneChangeMarks(orders);
     pruneFlagsSeen(orders);
+    pruneReleased(orders);
     for (const order of orders) {
         if (shownBefore.has(order.orderId)) {
             noteItemsChange(order, shownBefore.get(order.orderId));
@@ -78,18 +86,44 @@ function applyOrderUpdate(update) {
     console.log(update);
     const shown = orders.find(order => order.orderId === update.orderHash);
     const previousItems = shown && shown.items;
-    const change = applyUpdate(update);
+    const change = applyUpdate(update, timesOf(update, update.orderId), Date.now());
     if (change === 'ignored') {
         return;
     }
-    if (chimesFor(change, chime) && (chime !== 'every' || chimeGate(Date.now()))) {
-        playNewOrderChime();
-    }
+    chimeForNew(change);
     if (change === 'updated') {
         pruneDoneLines(orders);
         if (markChanges) {
             noteItemsChange(shown, previousItems);
         }
     }
+    releaseHeldOrders();
     render();
+}
+
+// The times of an order's update or record (orderTimes()), a bad one said
+// in one line naming the order `number`.
+function timesOf(source, number) {
+    const times = orderTimes(source);
+    if (times.problem !== null) {
+        console.error('Order ' + shownText(number) + ': ' + times.problem + ', not a time in milliseconds; ' +
+            'the order is shown at once');
+    }
+    return { dueAt: times.dueAt, releaseAt: times.releaseAt };
+}
+
+// A new order on the board chimes as the station asks: `change` 'first' on
+// an empty board, 'added' on a busy one.
+function chimeForNew(change) {
+    if (chimesFor(change, chime) && (chime !== 'every' || chimeGate(Date.now()))) {
+        playNewOrderChime();
+    }
+}
+
+// Brings the orders for later whose release has come onto the board, as
+// new orders come; whether any came. The caller redraws.
+export function releaseHeldOrders() {
+    const change = releaseDue(Date.now());
+    chimeForNew(change);
+    return change !== null;
 }

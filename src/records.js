@@ -38,9 +38,17 @@ export function isLate(status, elapsed, lateAfterMs) {
     return status !== 'Void' && elapsed >= lateAfterMs;
 }
 
+// The time on `order`'s timer from which it is late: for an order promised
+// for a time (`dueAt`), whose timer runs from its release (`timedFrom`),
+// its due time; for any other, the station's `lateAfterMs`.
+export function lateAfterOf(order, lateAfterMs) {
+    return typeof order.dueAt === 'number' && typeof order.timedFrom === 'number'
+        ? order.dueAt - order.timedFrom : lateAfterMs;
+}
+
 // Whether `order` is late now.
 export function isLateNow(order, lateAfterMs) {
-    return isLate(order.status, orderElapsedNow(order), lateAfterMs);
+    return isLate(order.status, orderElapsedNow(order), lateAfterOf(order, lateAfterMs));
 }
 
 export function pauseOrderTimer(order) {
@@ -68,10 +76,15 @@ export function isUsableUpdate(update) {
     return isRecord(update.items);
 }
 
-// The record of an order that an update brings to the board, its timer
-// running from now.
-export function newOrderRecord(update) {
-    return {
+// The times of an order for now: it is promised for no time, and wanted
+// on the board at once.
+export const NO_TIMES = Object.freeze({ dueAt: null, releaseAt: null });
+
+// The record of an order that an update brings, its timer running from
+// now, with the times it is promised for and wanted on the board at
+// (`times`, of orderTimes() in releases.js).
+export function newOrderRecord(update, times = NO_TIMES) {
+    return setOrderTimes({
         orderNum: update.orderId,
         orderId: update.orderHash,
         items: update.items,
@@ -79,12 +92,26 @@ export function newOrderRecord(update) {
         runningSince: Date.now(),
         served: false,
         status: update.orderStatus,
-    };
+    }, times);
 }
 
-export function updateOrderRecord(order, update) {
+export function updateOrderRecord(order, update, times = NO_TIMES) {
     order.items = update.items;
     order.status = update.orderStatus;
+    setOrderTimes(order, times);
+}
+
+// A record holds the times an order is promised for and wanted on the
+// board at only where it has them, as the server writes a record.
+export function setOrderTimes(order, times) {
+    for (const name of ['dueAt', 'releaseAt']) {
+        if (times[name] === null) {
+            delete order[name];
+        } else {
+            order[name] = times[name];
+        }
+    }
+    return order;
 }
 
 export function isServable(order) {

@@ -1,5 +1,6 @@
 // The station configuration: where it is read from, the link it names, and
-// the station's own settings, the key map, the late threshold, the board's
+// the station's own settings, the key map, the late threshold, how long
+// before its due time an order for later comes onto the board, the board's
 // layout and look, where the all-day counts go, the marks of changed lines
 // and the sounds, which this module alone sets. No DOM.
 
@@ -16,9 +17,12 @@ export const CARD_KEYS = 9;
 const CARD_ACTIONS = Array.from({ length: CARD_KEYS }, (_, index) => 'card' + (index + 1));
 
 // The actions a key can be mapped to in "Keys".
-const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday', 'recent'];
+const ACTIONS = ['serve', 'next', 'previous', 'recall', ...CARD_ACTIONS, 'expand', 'allday', 'recent', 'upcoming'];
 
 const DEFAULT_LATE_AFTER_SECONDS = 90;
+// An order for later comes onto the board this long before it is due,
+// unless the server says when.
+const DEFAULT_RELEASE_BEFORE_SECONDS = 900;
 const DEFAULT_KEYS = {
     'Enter': 'serve', ' ': 'serve',
     'ArrowRight': 'next', 'ArrowDown': 'next', '+': 'next',
@@ -29,6 +33,7 @@ const DEFAULT_KEYS = {
     '/': 'allday',
     // The keypad's decimal point.
     '.': 'recent',
+    'u': 'upcoming',
 };
 
 // The sounds' volume unless the station sets one.
@@ -93,6 +98,18 @@ function stationLateAfterMs(seconds, report) {
         report('"LateAfterSeconds" is ' + describe(seconds) + ', not a number above 0; a card turns late after ' +
             DEFAULT_LATE_AFTER_SECONDS + ' seconds');
         return DEFAULT_LATE_AFTER_SECONDS * 1000;
+    }
+    return seconds * 1000;
+}
+
+function stationReleaseBeforeMs(seconds, report) {
+    if (seconds === undefined) {
+        return DEFAULT_RELEASE_BEFORE_SECONDS * 1000;
+    }
+    if (typeof seconds !== 'number' || !(seconds >= 0) || !Number.isFinite(seconds)) {
+        report('"ReleaseBeforeSeconds" is ' + describe(seconds) + ', not a number of 0 or more; an order for later ' +
+            'comes onto the board ' + DEFAULT_RELEASE_BEFORE_SECONDS + ' seconds before it is due');
+        return DEFAULT_RELEASE_BEFORE_SECONDS * 1000;
     }
     return seconds * 1000;
 }
@@ -203,6 +220,7 @@ function stationHighlight(value, report) {
 
 export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
+export let releaseBeforeMs = stationReleaseBeforeMs(undefined);  // an order for later shows this long before it is due
 export let server = '';                                  // the production server's address, as configured
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
 export let layout = 'grid';                              // the board: 'grid' of cards, or 'flow' of tickets
@@ -229,6 +247,7 @@ export function applyStationConfig(config, report, reload = false) {
     };
     keyMap = take(keyMap, say => stationKeyMap(config.Keys, say));
     lateAfterMs = take(lateAfterMs, say => stationLateAfterMs(config.LateAfterSeconds, say));
+    releaseBeforeMs = take(releaseBeforeMs, say => stationReleaseBeforeMs(config.ReleaseBeforeSeconds, say));
     allDayPinned = take(allDayPinned, say => stationAllDayPinned(config.AllDay, say));
     layout = take(layout, say => stationLayout(config.Layout, say));
     look = take(look, say => stationLook(config.Look, say));

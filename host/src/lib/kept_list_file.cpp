@@ -107,6 +107,11 @@ bool is_flags_seen(const nlohmann::json& entry) {
          member_is(entry, "lines", is_texts);
 }
 
+bool is_released(const nlohmann::json& entry) {
+  return entry.is_object() && member_is(entry, "order", is_order) &&
+         member_is(entry, "late", is_number) && entry.at("late").get<double>() >= 0;
+}
+
 bool is_object_entry(const nlohmann::json& entry) { return entry.is_object(); }
 
 bool is_kept_list(const KeptList& list, const nlohmann::json& value) {

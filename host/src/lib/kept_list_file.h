@@ -3,7 +3,8 @@
 // not yet been seen to take (a serve made while the server was away, or sent
 // on a link that died), the item lines a cook has marked done, and what the
 // cook has had of each ticket (its items, for the marks of lines changed
-// since; its flagged lines seen).
+// since; its flagged lines seen), and the orders for later that came onto
+// the board, with how late.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,9 @@ bool is_had_items(const nlohmann::json& entry);
 // The flagged lines the cook has seen on a ticket: its order and its
 // "lines", a list of texts.
 bool is_flags_seen(const nlohmann::json& entry);
+// An order for later that came onto the board: its order and how "late" it
+// came, in milliseconds (0 for on time).
+bool is_released(const nlohmann::json& entry);
 // Any object: what the page hands over of a list other than the serves.
 // (The page keeps what it shows, however a server shaped it; only what is
 // read back from disk must pass its list's full check.)
@@ -62,8 +66,11 @@ inline constexpr KeptList kKeptHadItems{"items as had",  "had-items.json", is_ha
 inline constexpr KeptList kKeptFlagsSeen{
     "flags seen", "flags-seen.json", is_flags_seen, is_object_entry,
     "flags_seen", "tickets",         false,         "order"};
+inline constexpr KeptList kKeptReleased{"released orders", "released.json", is_released,
+                                        is_object_entry,   "released",      "orders",
+                                        false,             "order"};
 inline constexpr const KeptList* kKeptLists[] = {&kKeptServes, &kKeptDoneLines, &kKeptHadItems,
-                                                 &kKeptFlagsSeen};
+                                                 &kKeptFlagsSeen, &kKeptReleased};
 
 // Whether `value` is a list of at most kMaxKeptEntries entries that `list`
 // takes from the page.

@@ -22,6 +22,12 @@ void PageTicks::heard(const nlohmann::json& state) {
   const nlohmann::json told = reloads != state.end() ? *reloads : nlohmann::json();
   if (told != config_reloads_) service_->reloaded();
   config_reloads_ = told;
+  const auto late = state.find("lateReleases");
+  if (late != state.end() && late->is_number() && late->get<double>() >= 0) {
+    // A page counts from 0: one that tells fewer than the last is a new page.
+    if (late->get<double>() < late_releases_told_) late_releases_before_ += late_releases_told_;
+    late_releases_told_ = late->get<double>();
+  }
   const auto open = state.find("linkOpen");
   const bool linked = open != state.end() && *open == true;
   // A display that linked was a good start, whatever ends it later: its

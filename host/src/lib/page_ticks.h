@@ -33,6 +33,9 @@ class PageTicks {
   // it came.
   const nlohmann::json& state() const { return state_; }
   double state_age_seconds() const;
+  // The late releases the pages have said: each page counts its own from
+  // its start, and a new page's count adds to those before it.
+  double late_releases() const { return late_releases_before_ + late_releases_told_; }
 
  private:
   ServiceNotifier* service_;
@@ -41,6 +44,8 @@ class PageTicks {
   int64_t state_at_us_ = 0;
   // How many times the page had read its settings again, as it last told.
   nlohmann::json config_reloads_;
+  double late_releases_before_ = 0;
+  double late_releases_told_ = 0;
   // Since when the link has been down, as the page told (monotonic).
   std::optional<int64_t> link_down_since_us_;
   // Where the supervisor hears that the display linked; null once said,

@@ -125,7 +125,7 @@ int run() {
     metrics = std::make_unique<MetricsWriter>(metrics_settings.path, [&] {
       return StationHealth{std::string(config.version), metrics_settings.station, ticks.state(),
                            ticks.state_age_seconds(),   keeper->restarts(),       keeper->hangs(),
-                           g_get_real_time() / 1e6};
+                           g_get_real_time() / 1e6,     ticks.late_releases()};
     });
   const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, &running);
   const guint intr = g_unix_signal_add(SIGINT, on_stop_signal, &running);

@@ -20,7 +20,7 @@ std::string& log_station() {
 
 }  // namespace
 
-const EventKind kEventKinds[12] = {
+const EventKind kEventKinds[13] = {
     {Event::kOther, "other", "2fd4451ec25e48909995c38063ea921d", 6},
     {Event::kLinkDown, "link-down", "4c8892b6083044dfbb24b9dce10d24ec", 4},
     {Event::kLinkUp, "link-up", "548095dbe00345d39681232b550f65fe", 5},
@@ -33,6 +33,7 @@ const EventKind kEventKinds[12] = {
     {Event::kConfigRejected, "config-rejected", "4c64b354989349f0bb130426fbc00063", 4},
     {Event::kHealthFileUnwritable, "health-file-unwritable", "f7e73079620c418a8b4b5d84fc480bae", 4},
     {Event::kDisplayEnded, "display-ended", "8a1d3f0e5b6c4e2f9d7a1c3b5e7f9a0b", 3},
+    {Event::kLateRelease, "late-release", "8c4b7110c8b9447cbfc7b612129bf38c", 4},
 };
 
 std::optional<Event> event_named(const std::string& name) {

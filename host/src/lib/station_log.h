@@ -24,6 +24,7 @@ enum class Event {
   kConfigRejected,
   kHealthFileUnwritable,
   kDisplayEnded,
+  kLateRelease,
 };
 
 struct EventKind {
@@ -34,7 +35,7 @@ struct EventKind {
 };
 
 // Every kind, kOther first.
-extern const EventKind kEventKinds[12];
+extern const EventKind kEventKinds[13];
 
 // The kind the page names `name`, or none.
 std::optional<Event> event_named(const std::string& name);

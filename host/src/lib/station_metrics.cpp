@@ -89,6 +89,8 @@ std::string metrics_text(const StationHealth& health) {
   } counts[] = {
       {"activeOrders", "kettlebay_active_orders", "Orders open on the station."},
       {"lateOrders", "kettlebay_late_orders", "Open orders past the station's late time."},
+      {"upcomingOrders", "kettlebay_upcoming_orders",
+       "Orders for later, held off the board until their release."},
       {"pendingServes", "kettlebay_pending_serves",
        "Serves made here that the server has not yet been seen to take, sent or not."},
       {"unsettledServes", "kettlebay_unsettled_serves",
@@ -98,6 +100,9 @@ std::string metrics_text(const StationHealth& health) {
   for (const auto& count : counts)
     if (const auto* value = number_in(state, count.member))
       metric(text, count.name, "gauge", count.help, "", value->get<double>());
+  metric(text, "kettlebay_late_releases_total", "counter",
+         "Orders for later that came onto the board more than a minute after their release.", "",
+         health.late_releases);
   metric(text, "kettlebay_page_restarts_total", "counter",
          "Pages started again after their web process crashed or stopped answering.", "",
          health.page_restarts);

@@ -32,14 +32,16 @@ struct StationHealth {
   std::string version;
   std::string station;
   // The page's last state (health.js: linkOpen, messageAgeSeconds,
-  // activeOrders, lateOrders, pendingServes, unsettledServes), null before
-  // the first, and
-  // how many seconds ago it came.
+  // activeOrders, lateOrders, upcomingOrders, pendingServes,
+  // unsettledServes), null before the first, and how many seconds ago it
+  // came.
   nlohmann::json page_state;
   double page_state_age = 0;
   int page_restarts = 0;
   int page_hangs = 0;
   double now = 0;  // seconds since the epoch
+  // The late releases the pages of this display have said.
+  double late_releases = 0;
 };
 
 // The file's text: each metric with its # HELP and # TYPE lines. What only

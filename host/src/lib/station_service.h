@@ -46,7 +46,9 @@ class StationService {
   //   station.keep_had_items / kept_had_items {"tickets": [...]} for the
   //   items of each ticket as the cook last had them, and
   //   station.keep_flags_seen / kept_flags_seen {"tickets": [...]} for the
-  //   flagged lines the cook has had.
+  //   flagged lines the cook has had, and station.keep_released /
+  //   kept_released {"orders": [...]} for the orders for later that came
+  //   onto the board.
   // - station.link_to {"host": H, "port": P}: the production server the
   //   page links to, as the engine names it (the host of the link's URL);
   //   the only place the relay connects to.

@@ -211,6 +211,12 @@ TEST_F(KeptServesFile, AListWithBadEntriesKeepsItsGoodOnesOnDiskAndSetsTheFileAs
        json::parse(R"([{"order": "h1", "lines": ["Satay"]}])"),
        "kept flags seen " + path_ +
            ": 2 of its 3 entries dropped (not flags seen, or the same as one before); 1 kept; "},
+      {"released orders of the wrong contents", &kKeptReleased,
+       R"([{"order": "h1", "late": 0}, {"order": "h2", "late": 65000}, {"order": "h3", "late": -1},
+           {"order": "h4", "late": "0:30"}, {"late": 0}, {"order": "h1", "late": 90000}])",
+       json::parse(R"([{"order": "h1", "late": 0}, {"order": "h2", "late": 65000}])"),
+       "kept released orders " + path_ +
+           ": 4 of its 6 entries dropped (not released orders, or the same as one before); 2 kept; "},
   };
   fs::create_directories(fs::path(path_).parent_path());
   for (const Case& c : cases) {

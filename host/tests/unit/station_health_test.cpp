@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "page_ticks.h"
 #include "service_notify.h"
 #include "station_metrics.h"
 #include "temp_dir.h"
@@ -78,11 +79,12 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
   StationHealth health{"0.1.0",
                        "1",
                        json::parse(R"({"linkOpen": true, "messageAgeSeconds": 2.5,
-      "activeOrders": 4, "lateOrders": 1, "pendingServes": 2})"),
+      "activeOrders": 4, "lateOrders": 1, "upcomingOrders": 6, "pendingServes": 2})"),
                        1.5,
                        3,
                        1,
-                       1797580000};
+                       1797580000,
+                       2};
   const std::string text = metrics_text(health);
   EXPECT_EQ(samples(text), (std::vector<std::string>{
                                R"(kettlebay_info{version="0.1.0",station="1"} 1)",
@@ -90,7 +92,9 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
                                "kettlebay_server_message_age_seconds 4",
                                "kettlebay_active_orders 4",
                                "kettlebay_late_orders 1",
+                               "kettlebay_upcoming_orders 6",
                                "kettlebay_pending_serves 2",
+                               "kettlebay_late_releases_total 2",
                                "kettlebay_page_restarts_total 3",
                                "kettlebay_page_unresponsive_total 1",
                                "kettlebay_metrics_written_timestamp_seconds 1797580000",
@@ -128,10 +132,34 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
                     c.station == "1" ? R"(kettlebay_info{version="0.1.0",station="1"} 1)"
                                      : R"(kettlebay_info{version="0.1.0",station="a \"b\"\\c"} 1)");
     for (const char* always :
-         {"kettlebay_page_restarts_total 0", "kettlebay_page_unresponsive_total 0",
+         {"kettlebay_late_releases_total 0", "kettlebay_page_restarts_total 0",
+          "kettlebay_page_unresponsive_total 0",
           "kettlebay_metrics_written_timestamp_seconds 5"})
       expected.push_back(always);
     EXPECT_EQ(got, expected);
+  }
+}
+
+// Each page counts its late releases from its start: the display's count
+// goes on across a page started again, and a tick without a state, or with
+// a count that is no count, changes nothing.
+TEST(StationMetrics, LateReleasesAddUpOverThePagesOfOneDisplay) {
+  ServiceNotifier service;
+  PageTicks ticks(&service);
+  const std::pair<const char*, double> told[] = {
+      {"{}", 0},
+      {R"({"lateReleases": 0})", 0},
+      {R"({"lateReleases": 2})", 2},
+      {"null", 2},
+      {R"({"lateReleases": "3"})", 2},
+      {R"({"lateReleases": 3})", 3},
+      // A new page: it counts from 0 again.
+      {R"({"lateReleases": 0})", 3},
+      {R"({"lateReleases": 1})", 4},
+  };
+  for (const auto& [state, total] : told) {
+    ticks.heard(json::parse(state));
+    EXPECT_EQ(ticks.late_releases(), total) << state;
   }
 }
 

@@ -44,6 +44,17 @@ test('"LateAfterSeconds" must be a finite number above 0, else 90 with a line', 
     }
 });
 
+test('"ReleaseBeforeSeconds" must be a finite number of 0 or more, else 900 with a line', () => {
+    const cases = [[undefined, 900000, []], [1800, 1800000, []], [0, 0, []], [-1, 900000, ['integer `-1`']],
+        ['600', 900000, ['string "600"']], [Infinity, 900000, ['a number too large to hold']]];
+    for (const [seconds, ms, said] of cases) {
+        const result = apply({ ReleaseBeforeSeconds: seconds });
+        assert.equal(config.releaseBeforeMs, ms, String(seconds));
+        assert.deepEqual(result.lines, said.map(value => '"ReleaseBeforeSeconds" is ' + value + ', not a number ' +
+            'of 0 or more; an order for later comes onto the board 900 seconds before it is due'), String(seconds));
+    }
+});
+
 test('"AllDay" pins the counts beside the board, else they open in its place', () => {
     const cases = [[undefined, false, 0], ['toggle', false, 0], ['pinned', true, 0], ['Pinned', false, 1],
         [true, false, 1]];
@@ -98,7 +109,7 @@ test('the marks, the chimes, the late sound and the volume: their defaults, thei
 });
 
 test('a setting that cannot be used is one line naming its value and what applies instead', () => {
-    const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday, recent)';
+    const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday, recent, upcoming)';
     const cases = [
         [{ Keys: 'serve' }, ['"Keys" is string "serve", not a map of keys to actions; the display uses its default keys']],
         [{ Keys: { F1: 'serve', F2: 'dance' } }, ['"Keys": "F2" is string "dance", not an action ' + actions + '; that key does nothing']],
