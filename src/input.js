@@ -1,7 +1,7 @@
-// The operator's input: the three buttons, the corner's controls and the
-// footer's button of the orders for later, taps on the board, the full
-// view, the all-day counts and the served list, and the keys of a
-// keyboard, keypad or bump bar, each turned into its action.
+// The operator's input: the three buttons and the corner's controls (the
+// orders for later, the served list, the all-day counts), taps on the
+// board, the full view, the all-day counts and the served list, and the
+// keys of a keyboard, keypad or bump bar, each turned into its action.
 
 import { fullView, selectedIndex } from './display-state.js';
 import { CARD_KEYS, keyMap } from './station-config.js';

@@ -1,4 +1,4 @@
-// The orders held for later: the footer's button that counts them (hidden
+// The orders held for later: the corner's button that counts them (hidden
 // while none is), and their list, in the board's place while open, one row
 // per order, soonest release first: its number, when it is due, the time
 // left to its release and its status when it has one. Rebuilt whole by the

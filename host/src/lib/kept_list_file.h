@@ -66,9 +66,9 @@ inline constexpr KeptList kKeptHadItems{"items as had",  "had-items.json", is_ha
 inline constexpr KeptList kKeptFlagsSeen{
     "flags seen", "flags-seen.json", is_flags_seen, is_object_entry,
     "flags_seen", "tickets",         false,         "order"};
-inline constexpr KeptList kKeptReleased{"released orders", "released.json", is_released,
-                                        is_object_entry,   "released",      "orders",
-                                        false,             "order"};
+inline constexpr KeptList kKeptReleased{
+    "released orders", "released.json", is_released, is_object_entry,
+    "released",        "orders",        false,       "order"};
 inline constexpr const KeptList* kKeptLists[] = {&kKeptServes, &kKeptDoneLines, &kKeptHadItems,
                                                  &kKeptFlagsSeen, &kKeptReleased};
 

@@ -372,6 +372,9 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
       {"stationLook", "'clear'", false},
       {"lateWord", "true", false},
       {"footerWraps", "true", false},
+      {"due", "'due 18:30'", false},
+      {"lateRelease", "65000", false},
+      {"lateAfter", "0", false},
   };
   std::vector<std::string> fields;
   for (const Case& c : cases) fields.emplace_back(c.field);

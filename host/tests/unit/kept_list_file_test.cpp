@@ -216,7 +216,8 @@ TEST_F(KeptServesFile, AListWithBadEntriesKeepsItsGoodOnesOnDiskAndSetsTheFileAs
            {"order": "h4", "late": "0:30"}, {"late": 0}, {"order": "h1", "late": 90000}])",
        json::parse(R"([{"order": "h1", "late": 0}, {"order": "h2", "late": 65000}])"),
        "kept released orders " + path_ +
-           ": 4 of its 6 entries dropped (not released orders, or the same as one before); 2 kept; "},
+           ": 4 of its 6 entries dropped (not released orders, or the same as one before); 2 "
+           "kept; "},
   };
   fs::create_directories(fs::path(path_).parent_path());
   for (const Case& c : cases) {

@@ -133,8 +133,7 @@ TEST(StationMetrics, TheFileSaysWhatThePageToldWhileItIsRecent) {
                                      : R"(kettlebay_info{version="0.1.0",station="a \"b\"\\c"} 1)");
     for (const char* always :
          {"kettlebay_late_releases_total 0", "kettlebay_page_restarts_total 0",
-          "kettlebay_page_unresponsive_total 0",
-          "kettlebay_metrics_written_timestamp_seconds 5"})
+          "kettlebay_page_unresponsive_total 0", "kettlebay_metrics_written_timestamp_seconds 5"})
       expected.push_back(always);
     EXPECT_EQ(got, expected);
   }
