@@ -21,10 +21,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kettlebay-simulator [--host ADDRESS] [--port PORT] [--rate ORDERS_PER_MINUTE]\n"
-    "                           [--seed N] [--scenario FILE]\n"
+    "                           [--later PERCENT] [--seed N] [--scenario FILE]\n"
     "  --host      address to listen on (default 127.0.0.1)\n"
     "  --port      WebSocket port (default 8080)\n"
     "  --rate      new orders per minute from the built-in menu (default 4; 0 for none)\n"
+    "  --later     the share of them, in percent, due 20 to 90 minutes ahead (default 0)\n"
     "  --seed      seed of the order generator (default: the time)\n"
     "  --scenario  play a file of JSON lines instead of generating orders\n";
 
@@ -32,6 +33,7 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 8080;
   double rate = 4;
+  double later = 0;
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   std::string scenario;
 };
@@ -50,6 +52,9 @@ bool parse_options(int argc, char** argv, Options* options) {
     } else if (flag == "--rate") {
       options->rate = std::strtod(value, &end);
       if (*end || options->rate < 0) return false;
+    } else if (flag == "--later") {
+      options->later = std::strtod(value, &end);
+      if (*end || !(options->later >= 0 && options->later <= 100)) return false;
     } else if (flag == "--seed") {
       options->seed = static_cast<uint32_t>(std::strtoul(value, &end, 10));
       if (*end) return false;
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
     simulator::Simulator simulator(options.seed);
     if (simulator.listen(options.host, options.port)) {
       if (options.scenario.empty())
-        simulator.generate(options.rate);
+        simulator.generate(options.rate, options.later);
       else
         simulator.play(steps);
       for (int signal : {SIGINT, SIGTERM})

@@ -30,6 +30,10 @@ std::optional<Step> parse_step(const nlohmann::ordered_json& line, std::string* 
       step.status = order["status"].get<std::string>();
     if (order.contains("age") && order["age"].is_number())
       step.age_ms = order["age"].get<int64_t>();
+    if (order.contains("dueIn") && order["dueIn"].is_number())
+      step.due_in_ms = order["dueIn"].get<int64_t>();
+    if (order.contains("releaseIn") && order["releaseIn"].is_number())
+      step.release_in_ms = order["releaseIn"].get<int64_t>();
   } else if (line.contains("raw") && line["raw"].is_string()) {
     step.kind = Step::Kind::kRaw;
     step.raw = line["raw"].get<std::string>();

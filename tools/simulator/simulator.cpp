@@ -66,7 +66,8 @@ void Simulator::play(const std::vector<Step>& steps) {
   for (const Step& step : steps) after(step.at_ms, [this, step] { apply(step); });
 }
 
-void Simulator::generate(double rate) {
+void Simulator::generate(double rate, double later_percent) {
+  later_share_ = later_percent / 100;
   if (rate <= 0) return;
   const guint interval = static_cast<guint>(60000.0 / rate);
   g_timeout_add(
@@ -107,11 +108,16 @@ void Simulator::send_update(const std::string& station_id, const nlohmann::order
 
 void Simulator::apply(const Step& step) {
   switch (step.kind) {
-    case Step::Kind::kOrder:
+    case Step::Kind::kOrder: {
+      const int64_t now = now_ms();
+      OrderTimes times;
+      if (step.due_in_ms) times.due_at = now + *step.due_in_ms;
+      if (step.release_in_ms) times.release_at = now + *step.release_in_ms;
       send_update(step.station, station(step.station)
-                                    .upsert(step.number, step.hash, step.items, step.status,
-                                            now_ms(), step.age_ms));
+                                    .upsert(step.number, step.hash, step.items, step.status, now,
+                                            step.age_ms, times));
       break;
+    }
     case Step::Kind::kRaw:
       send(step.station, step.raw, "raw frame: " + step.raw.substr(0, 60));
       break;
@@ -139,7 +145,11 @@ void Simulator::new_orders() {
     const nlohmann::ordered_json number = next_number_++;
     const nlohmann::ordered_json hash = menu_.hash();
     auto items = std::make_shared<nlohmann::ordered_json>(menu_.items());
-    send_update(station_id, kitchen.upsert(number, hash, *items, std::nullopt, now_ms()));
+    // An order placed ahead: a collection or a delivery for later today.
+    OrderTimes times;
+    if (later_share_ > 0 && menu_.chance(later_share_))
+      times.due_at = now_ms() + static_cast<int64_t>(menu_.between(20, 90)) * 60000;
+    send_update(station_id, kitchen.upsert(number, hash, *items, std::nullopt, now_ms(), 0, times));
     if (menu_.chance(0.3)) {
       after(menu_.between(8000, 20000), [this, station_id, number, hash, items] {
         if (!station(station_id).find_active(hash)) return;

@@ -23,8 +23,9 @@ class Simulator {
   // Listens for displays on `host`:`port`.
   bool listen(const std::string& host, int port) { return links_.listen(host, port); }
 
-  // Makes up `rate` new orders a minute for every station, from the menu.
-  void generate(double rate);
+  // Makes up `rate` new orders a minute for every station, from the menu,
+  // `later_percent` of them due 20 to 90 minutes ahead.
+  void generate(double rate, double later_percent);
 
   // Runs every step of a scenario at its time from now.
   void play(const std::vector<Step>& steps);
@@ -42,6 +43,7 @@ class Simulator {
   std::map<std::string, Station> stations_;
   DisplayLinks links_;
   int next_number_ = 101;
+  double later_share_ = 0;
   bool unread_ = false;  // frames from displays are taken off the link and forgotten
 };
 

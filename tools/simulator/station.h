@@ -10,6 +10,14 @@
 
 namespace simulator {
 
+// An order for later: when it is promised, and when the server wants it on
+// the board (else the display takes its own lead before the due time), in
+// ms since the epoch. Neither for an order for now.
+struct OrderTimes {
+  std::optional<int64_t> due_at;
+  std::optional<int64_t> release_at;
+};
+
 struct Order {
   nlohmann::ordered_json number;  // shown on the card
   nlohmann::ordered_json hash;    // the identity, stable for the order's life
@@ -18,6 +26,7 @@ struct Order {
   int64_t elapsed = 0;                   // ms of finished timer spans
   std::optional<int64_t> running_since;  // ms since the epoch while the timer runs
   bool served = false;
+  OrderTimes times;
 };
 
 enum class ServeOutcome { kServed, kAlreadyServed, kUnknown };
@@ -26,14 +35,16 @@ class Station {
  public:
   explicit Station(int current_hour) : current_hour_(current_hour) {}
 
-  // Creates the order or changes its items and status; returns the order
-  // update to send to the station's displays. A new order's timer starts at
-  // `now_ms` less `age_ms`.
+  // Creates the order or changes its items and status (and its `times`,
+  // where they are given: an order keeps its own through a change of
+  // status); returns the order update to send to the station's displays,
+  // which carries the order's times as a record does. A new order's timer
+  // starts at `now_ms` less `age_ms`.
   nlohmann::ordered_json upsert(const nlohmann::ordered_json& number,
                                 const nlohmann::ordered_json& hash,
                                 const nlohmann::ordered_json& items,
                                 const std::optional<std::string>& status, int64_t now_ms,
-                                int64_t age_ms = 0);
+                                int64_t age_ms = 0, const OrderTimes& times = {});
 
   // Applies a serve notice. A second notice for an order already served
   // changes nothing.

@@ -162,5 +162,59 @@ TEST_F(Health, TheFileSaysTheBoardTheFreezesAndTheLinkAndTheNodeExporterServesIt
   EXPECT_EQ(value_of(last, "kettlebay_active_orders"), "") << last;
 }
 
+constexpr Pixel kHeaderBlue{0x3b, 0x44, 0x60}, kLateReleaseRed{0xb0, 0x00, 0x00};
+
+// Orders for later from the simulator's scenario: three held (one due
+// tomorrow), one that came in past its release, said late once, and one
+// released on time 8 s in; a page started again after its web process
+// crashed holds the same and says no release late again. The README's
+// pictures of a released ticket and of the upcoming list.
+TEST_F(Health, OrdersForLaterAreHeldReleasedOnTimeAndALateReleaseIsSaidOnce) {
+  start_simulator_with({"--scenario", KETTLEBAY_LATER_SCENARIO});
+  start_display();
+  // 301, 302 and 303 at once; 307 at its release.
+  ASSERT_TRUE(file_says("kettlebay_active_orders", "4", 8000));
+  const auto late_lines = [&] {
+    const std::string said = outputs();
+    int count = 0;
+    for (size_t at = said.find("order 303 came onto the board 25:0"); at != std::string::npos;
+         at = said.find("order 303 came onto the board 25:0", at + 1))
+      ++count;
+    return count;
+  };
+  const auto counted = [&] {
+    const std::string file = read_all(file_);
+    return std::vector<std::string>{value_of(file, "kettlebay_upcoming_orders"),
+                                    value_of(file, "kettlebay_late_releases_total")};
+  };
+  EXPECT_EQ(counted(), (std::vector<std::string>{"3", "1"}));
+  EXPECT_EQ(late_lines(), 1) << outputs();
+  ASSERT_TRUE(screen_shows("the late release said on its ticket", [](cairo_surface_t* s) {
+    return count_pixels(s, kLateReleaseRed, 0, 0, 1024, 768) > 50;
+  }));
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/released-ticket.png");
+  // The list opens over the board: its cards' headers go.
+  const int headers = count_pixels(shot_.get(), kHeaderBlue, 0, 0, 1024, 600);
+  x11_.press_chord(window_, {"u"});
+  ASSERT_TRUE(screen_shows("the upcoming list over the board", [&](cairo_surface_t* s) {
+    return count_pixels(s, kHeaderBlue, 0, 0, 1024, 600) < headers / 4;
+  }));
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/upcoming-list.png");
+  x11_.press_chord(window_, {"Escape"});
+
+  // A crash of the web process: the new page holds and marks the same.
+  const pid_t web = child_named(display_->pid(), "WebKitWebProces");
+  ASSERT_GT(web, 0);
+  kill(web, SIGKILL);
+  ASSERT_TRUE(file_says("kettlebay_page_restarts_total", "1"));
+  EXPECT_TRUE(file_says("kettlebay_active_orders", "4"));
+  EXPECT_EQ(counted(), (std::vector<std::string>{"3", "1"}));
+  EXPECT_TRUE(screen_shows("the late release still marked", [](cairo_surface_t* s) {
+    return count_pixels(s, kLateReleaseRed, 0, 0, 1024, 768) > 50;
+  }));
+  EXPECT_EQ(late_lines(), 1) << outputs();
+}
+
 }  // namespace
 }  // namespace kettlebay::testing
