@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -190,11 +191,12 @@ const char* const kFiftyRules =
     words: Array.from({length: 20}, (_, w) => r === 0 && w === 0 ? 'spicy' : 'word' + r + '-' + w)})))";
 
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
-// all-day counts pinned beside the board, laid out as `layout`. What one
+// all-day counts pinned beside the board, laid out as `layout`, and `held`
+// orders for later beside them, due an hour and more from now. What one
 // redraw costs (the recount of every open line, then the board and the
 // counts rebuilt and laid out), and a key's press to the frame that shows it.
 void rush_board(const std::string& layout, const std::string& more = "",
-                const std::string& tag = "") {
+                const std::string& tag = "", int held = 0) {
   const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_") + tag;
   const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
   const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
@@ -212,6 +214,16 @@ void rush_board(const std::string& layout, const std::string& more = "",
     order["status"] = "In Progress";
     orders.push_back(order);
   }
+  const auto epoch_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  for (int n = 1; n <= held; ++n) {
+    json order = orders[n - 1];
+    order["orderNum"] = 1000 + n;
+    order["orderId"] = "held" + std::to_string(n);
+    order["dueAt"] = epoch_ms + n * 3600000LL;
+    orders.push_back(order);
+  }
   use_layout(layout, true, more);
   send({{"type", "init"}, {"activeOrders", orders}});
   pump_until([] { return false; }, 1000);
@@ -223,6 +235,9 @@ void rush_board(const std::string& layout, const std::string& more = "",
               redraw: time(() => { board.render(); document.body.getBoundingClientRect(); allDay.offsetHeight; }, 50),
               pinned: allDay.classList.contains('pinned') && getComputedStyle(allDay).display !== 'none'};)");
   std::printf("%spinned %s\n", name.c_str(), costs["pinned"] == true ? "yes" : "no");
+  if (held > 0)
+    std::printf("%sheld_orders %d\n", name.c_str(),
+                eval("return (await import('/display-state.js')).upcoming.length").get<int>());
   std::printf("%srecount_ms %.2f\n", name.c_str(), costs["recount"].get<double>());
   std::printf("%sredraw_ms %.2f\n", name.c_str(), costs["redraw"].get<double>());
   // Each key in a task of its own, as a cook's key comes: a key sent from
@@ -376,6 +391,8 @@ int main(int argc, char** argv) {
   rush_board("flow", kFiftyRules, "rules_");
   rush_board("grid", ", Look: 'clear'", "clear_");
   rush_board("flow", ", Look: 'clear'", "clear_");
+  rush_board("grid", "", "held_", 100);
+  rush_board("flow", "", "held_", 100);
 
   return 0;
 }
