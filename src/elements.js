@@ -27,3 +27,26 @@ export function showAttribute(element, name, value) {
         element.setAttribute(name, value);
     }
 }
+
+// A list drawn whole in the board's place while it is open (the served list,
+// the orders for later), and the control that opens it, marked pressed
+// while it is. Returns the drawing's step: given whether the list is open
+// now, it gives the list emptied for drawing, or null while it is closed.
+// A redraw in a flood of updates touches nothing of a list that stays
+// hidden.
+export function listInBoardsPlace(controlId, listId) {
+    let shown = false;
+    return open => {
+        const control = document.getElementById(controlId);
+        control.classList.toggle('open', open);
+        showAttribute(control, 'aria-pressed', String(open));
+        if (!open && !shown) {
+            return null;
+        }
+        shown = open;
+        const list = document.getElementById(listId);
+        list.replaceChildren();
+        list.style.display = open ? 'block' : 'none';
+        return open ? list : null;
+    };
+}

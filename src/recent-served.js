@@ -4,27 +4,17 @@
 // recalls them. Rebuilt whole by the board's redraw while it shows.
 
 import { recentOpen, recentServed } from './display-state.js';
-import { makeElement, showAttribute } from './elements.js';
+import { listInBoardsPlace, makeElement } from './elements.js';
 import { shownText } from './items.js';
 import { orderElapsedNow } from './records.js';
 import { CARD_KEYS } from './station-config.js';
 import { minutesSecondsText, timeOfDayText } from './time-text.js';
 
-let listShown = false;
+const drawList = listInBoardsPlace('recentBtn', 'recentServed');
 
 export function renderRecentServed() {
-    const control = document.getElementById('recentBtn');
-    control.classList.toggle('open', recentOpen);
-    showAttribute(control, 'aria-pressed', String(recentOpen));
-    // A redraw in a flood of updates touches nothing of a list that stays hidden.
-    if (!recentOpen && !listShown) {
-        return;
-    }
-    listShown = recentOpen;
-    const list = document.getElementById('recentServed');
-    list.replaceChildren();
-    list.style.display = recentOpen ? 'block' : 'none';
-    if (!recentOpen) {
+    const list = drawList(recentOpen);
+    if (list === null) {
         return;
     }
     list.appendChild(makeElement('div', 'recent-title', 'Served'));

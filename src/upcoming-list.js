@@ -5,12 +5,12 @@
 // board's redraw while it shows; the tick counts its times down.
 
 import { upcoming, upcomingOpen } from './display-state.js';
-import { makeElement, showAttribute, showText } from './elements.js';
+import { listInBoardsPlace, makeElement, showText } from './elements.js';
 import { shownText } from './items.js';
 import { releaseOf } from './releases.js';
 import { dueText, timeLeftText } from './time-text.js';
 
-let listShown = false;
+const drawList = listInBoardsPlace('upcomingButton', 'upcomingList');
 
 const timeLeftUntilRelease = (order, now) => 'in ' + timeLeftText(releaseOf(order) - now);
 
@@ -18,17 +18,8 @@ export function renderUpcoming() {
     const button = document.getElementById('upcomingButton');
     button.style.display = upcoming.length > 0 ? '' : 'none';
     showText(button, 'Upcoming ' + upcoming.length);
-    button.classList.toggle('open', upcomingOpen);
-    showAttribute(button, 'aria-pressed', String(upcomingOpen));
-    // A redraw in a flood of updates touches nothing of a list that stays hidden.
-    if (!upcomingOpen && !listShown) {
-        return;
-    }
-    listShown = upcomingOpen;
-    const list = document.getElementById('upcomingList');
-    list.replaceChildren();
-    list.style.display = upcomingOpen ? 'block' : 'none';
-    if (!upcomingOpen) {
+    const list = drawList(upcomingOpen);
+    if (list === null) {
         return;
     }
     list.appendChild(makeElement('div', 'upcoming-title', 'Upcoming'));
