@@ -19,7 +19,9 @@ import { adoptDoneLines, keepDoneLinesWith } from './done-lines.js';
 import { adoptChangeMarks, keepChangeMarksWith } from './changed-lines.js';
 import { adoptFlagsSeen, keepFlagsSeenWith } from './flags-seen.js';
 import { tellHostAlive, tellHostReloaded, tellHostWith } from './health.js';
-import { adoptReleased, keepReleasedWith, sayLateReleasesWith } from './releases.js';
+import { adoptReleased, keepReleasedWith, releaseNoEarlierThan, sayLateReleasesWith } from './releases.js';
+import { upcoming } from './display-state.js';
+import { releaseHeldOrders } from './messages.js';
 import { shownText } from './items.js';
 import { minutesSecondsText } from './time-text.js';
 
@@ -102,7 +104,10 @@ async function reloadStationConfig() {
         config = null;
     }
     if (config !== null) {
+        releaseNoEarlierThan(upcoming, Date.now());
         const url = applyStationConfig(config, sayConfigProblem, true);
+        // A longer lead brings the orders for later it reaches at once.
+        releaseHeldOrders();
         fitBoard();
         relink(url, LINK_HANDLERS);
     }

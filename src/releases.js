@@ -34,12 +34,22 @@ export function orderTimes(source) {
     return { dueAt: source.dueAt ?? null, releaseAt: source.releaseAt ?? null, problem: null };
 }
 
-// When `order` is wanted on the board; null for an order for now.
+// When `order` is wanted on the board; null for an order for now. A held
+// order comes on no earlier than its `notBefore` (releaseNoEarlierThan()).
 export function releaseOf(order) {
-    if (typeof order.releaseAt === 'number') {
-        return order.releaseAt;
+    const given = typeof order.releaseAt === 'number' ? order.releaseAt
+        : typeof order.dueAt === 'number' ? order.dueAt - releaseBeforeMs : null;
+    return given !== null && typeof order.notBefore === 'number' ? Math.max(given, order.notBefore) : given;
+}
+
+// The station's lead was set anew (a reload of its settings): the held
+// `orders` whose release it moved into the past come onto the board from
+// `now`, on time. Only a display that was off, frozen or sent the order
+// late has let a release pass.
+export function releaseNoEarlierThan(orders, now) {
+    for (const order of orders) {
+        order.notBefore = now;
     }
-    return typeof order.dueAt === 'number' ? order.dueAt - releaseBeforeMs : null;
 }
 
 // Per order (by its identity) that came onto this board with a release:

@@ -174,6 +174,24 @@ TEST_F(LaterOrders, AHeldOrderIsOnNoCountAndComesOnAtTheEndAsANewOrder) {
             json::parse(R"([[1], null, []])"));
 }
 
+// A station that takes a longer lead in the middle of service brings the
+// orders for later it now reaches onto the board at once, on time: the
+// display did not let their release pass.
+TEST_F(LaterOrders, ALongerLeadReloadedBringsTheOrdersItReachesOnTime) {
+  startLinked();
+  sendOrder(1, "{dueAt: t0 + 20 * 60000}");
+  sendOrder(2, "{dueAt: t0 + 60 * 60000}");
+  tick(60000);
+  writeStationConfig(R"({"KVSNum": 1, "ServerIP": "127.0.0.1", "ServerWSPort": )" +
+                     std::to_string(server_.port()) + R"(, "ReleaseBeforeSeconds": 1800})");
+  eval("window.dispatchEvent(new Event('kettlebay-reload'))");
+  ASSERT_TRUE(waitForPage("orders.length === 1"));
+  EXPECT_EQ(
+      seen(),
+      json::parse(R"({"held": [["2", "due 13:00", "in 29:00", "Total"]], "button": "Upcoming 1",
+                                    "board": [["1", "due 12:20", null, "0"]]})"));
+}
+
 // An order promised for a time is late from it, whatever the station's
 // late time says, on every mark of late: the card, the pace strip's count,
 // the health file's.
