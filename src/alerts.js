@@ -13,8 +13,12 @@ export const LATE_SOUND_GAP_MS = 15000;
 
 // Whether an update that made `change` ('first' for a first order on an
 // empty board, 'added' for a new order on a busy one) chimes, by the
-// station's "Chime" ('first', 'every' or 'off').
-export function chimesFor(change, chime) {
+// station's "Chime" ('first', 'every' or 'off'); a new `rush` order is
+// heard unless the station silences every chime.
+export function chimesFor(change, chime, rush = false) {
+    if (rush && (change === 'first' || change === 'added')) {
+        return chime !== 'off';
+    }
     return change === 'first' ? chime !== 'off' : change === 'added' && chime === 'every';
 }
 

@@ -7,8 +7,8 @@
 import { flashOn, selectedIndex } from './display-state.js';
 import { isLineDone } from './done-lines.js';
 import { itemLines } from './items.js';
-import { isLateNow, lateAfterOf } from './records.js';
-import { highlightRules, lateAfterMs, look } from './station-config.js';
+import { isLateNow, isRush, isWarnedNow, lateAfterOf, orderTypeOf, warnAfterOf } from './records.js';
+import { highlightRules, lateAfterMs, look, warnAfterMs } from './station-config.js';
 import { changeMarks } from './changed-lines.js';
 import { itemFlags } from './highlight.js';
 import { flagsUnseen } from './flags-seen.js';
@@ -50,8 +50,11 @@ export const MAX_CARD_LINES = 60;
 // a key held by the recall, the station's look and whether that look's late
 // word shows; of an order for later, when it is due (`due`, its header's
 // text) and how late it came onto the board (`lateRelease`, 0 for on time,
-// marked until it is served); and the time on its timer from which it is
-// late (`lateAfter`: its due time, or the station's).
+// marked until it is served); the times on its timer from which it is late
+// (`lateAfter`: its due time, or the station's) and warned (`warnAfter`,
+// or null) and whether the clear look's warning word shows (`warnWord`);
+// what kind of order it is (`orderType`, as the server names it, or null)
+// and whether it is a rush.
 export function cardShows(order, {
     kind = 'board', position, from = 0, to = MAX_CARD_LINES, modFrom = 0, modTo = null, cut = null, last = true,
     continued = false,
@@ -75,5 +78,9 @@ export function cardShows(order, {
         due: typeof order.dueAt === 'number' ? dueText(order.dueAt, Date.now()) : null,
         lateRelease: kind !== 'recalled' && order.lateRelease > 0 ? order.lateRelease : 0,
         lateAfter: lateAfterOf(order, lateAfterMs),
+        warnAfter: warnAfterOf(order, lateAfterMs, warnAfterMs),
+        warnWord: look === 'clear' && last && isWarnedNow(order, lateAfterMs, warnAfterMs),
+        orderType: orderTypeOf(order),
+        rush: isRush(order),
     };
 }

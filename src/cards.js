@@ -9,13 +9,22 @@
 import { makeElement } from './elements.js';
 import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
-import { isLate, isReady, orderElapsedNow } from './records.js';
+import { isLate, isReady, isWarned, orderElapsedNow } from './records.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
 import { minutesSecondsText } from './time-text.js';
 
 const FOOTER_COLOUR = '#3b4460';
 const RECALLED_FOOTER_COLOUR = '#9370DB';
 const LATE_FOOTER_COLOUR = 'red';
+const WARN_FOOTER_COLOUR = '#FFBF00';
+
+// The usual kinds of order, each with a mark of its own in the clear look
+// (its class), by the names servers give them.
+const ORDER_KINDS = [
+    ['dine-in', ['dine in', 'dine-in', 'eat in', 'eat-in', 'table']],
+    ['takeout', ['takeout', 'take out', 'take-out', 'takeaway', 'take away', 'to go', 'pickup', 'collection']],
+    ['delivery', ['delivery']],
+];
 
 // Class names of a card's parts, by its kind: a board card, the recalled
 // card, and the full view, a board card whose lines flow in columns, each
@@ -119,6 +128,9 @@ export function renderOrder(order, shows) {
     if (shows.status === 'Void') {
         card.classList.add('void');
     }
+    if (shows.rush) {
+        card.classList.add('rush');
+    }
     if (shows.flags.labels.length > 0) {
         card.classList.add('flagged');
     }
@@ -134,10 +146,12 @@ export function renderOrder(order, shows) {
     return card;
 }
 
-// The header: the card key, the order's number (marked where the part goes
-// on from the one before), for an order for later when it is due and, on a
-// line of its own, how late it came onto the board, and, for a ticket that
-// holds a flagged line, its labels, flashing until the cook has had it.
+// The header: the card key, what kind of order it is ("Pickup" where the
+// server does not say), whether it is a rush, the order's number (marked
+// where the part goes on from the one before), for an order for later when
+// it is due and, on a line of its own, how late it came onto the board,
+// and, for a ticket that holds a flagged line, its labels, flashing until
+// the cook has had it.
 function renderHeader(shows, parts) {
     const header = makeElement('div', parts.header);
     const left = makeElement('div', 'header-left', 'Tray');
@@ -148,7 +162,10 @@ function renderHeader(shows, parts) {
     if (shows.continued) {
         number.append(' ', makeElement('span', 'continued-mark', 'cont.'));
     }
-    header.append(left, makeElement('div', 'header-center', 'Pickup'));
+    header.append(left, kindCell(shows.orderType));
+    if (shows.rush) {
+        header.append(makeElement('div', 'rush-word', 'RUSH'));
+    }
     if (shows.due !== null) {
         header.append(makeElement('div', 'due-time', shows.due));
     }
@@ -161,6 +178,18 @@ function renderHeader(shows, parts) {
         header.insertBefore(makeElement('div', 'flag-banner', shows.flags.labels.join(' ')), header.children[1]);
     }
     return header;
+}
+
+// The header's centre cell: the kind of order, marked as one of the usual
+// kinds where it is one.
+function kindCell(orderType) {
+    const cell = makeElement('div', 'header-center', orderType === null ? 'Pickup' : shownText(orderType));
+    const name = orderType === null ? '' : orderType.trim().toLowerCase();
+    const kind = ORDER_KINDS.find(([, names]) => names.includes(name));
+    if (kind !== undefined) {
+        cell.classList.add('kind-' + kind[0]);
+    }
+    return cell;
 }
 
 // The item area: the ticket's lines [from, to), and the marker that counts
@@ -223,30 +252,35 @@ function renderFooter(shows, parts) {
     }
     if (shows.lateWord) {
         footer.append(makeElement('div', 'late-word', 'LATE'));
+    } else if (shows.warnWord) {
+        footer.append(makeElement('div', 'warn-word', 'SOON'));
     }
     footer.append(makeElement('div', 'footer-right'));
     return footer;
 }
 
-// The card's refresher: shows the order's time and whether it is late now
-// (every part of a late ticket is marked late); false when the time takes
-// another shape, or the late word would come or go, which only a new
-// drawing of the card shows.
+// The card's refresher: shows the order's time and whether it is warned or
+// late now (every part of a ticket is marked); false when the time takes
+// another shape, or the late or warning word would come or go, which only
+// a new drawing of the card shows.
 function cardTimer(card, order, shows, footer) {
     const seconds = shows.last ? footer.lastElementChild : null;
     let colour = null;
     return () => {
         const elapsed = orderElapsedNow(order);
         const late = isLate(shows.status, elapsed, shows.lateAfter);
-        if ((shows.stationLook === 'clear' && shows.last && late !== shows.lateWord) ||
+        const warned = isWarned(shows.status, elapsed, shows.warnAfter, shows.lateAfter);
+        if ((shows.stationLook === 'clear' && shows.last && (late !== shows.lateWord || warned !== shows.warnWord)) ||
             (seconds !== null && !showTickingText(seconds, timerText(elapsed, shows.stationLook)))) {
             return false;
         }
         card.classList.toggle('late', late);
+        card.classList.toggle('warn', warned);
         // The classic footer turns red at the threshold whatever the
-        // status, a void one too, as it always has.
+        // status, a void one too, as it always has; amber while warned.
         if (shows.stationLook === 'classic' && seconds !== null) {
-            const wanted = elapsed >= shows.lateAfter ? LATE_FOOTER_COLOUR : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
+            const wanted = elapsed >= shows.lateAfter ? LATE_FOOTER_COLOUR : warned ? WARN_FOOTER_COLOUR
+                : shows.status === 'Recalled' ? RECALLED_FOOTER_COLOUR : FOOTER_COLOUR;
             if (wanted !== colour) {
                 colour = wanted;
                 footer.style.backgroundColor = colour;

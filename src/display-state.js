@@ -6,11 +6,14 @@
 // these live bindings, or calls the functions below. No DOM.
 
 import {
-    NO_TIMES, markRecalled, markServed, newOrderRecord, orderElapsedNow, pauseOrderTimer, updateOrderRecord,
+    NO_TIMES, isRush, markRecalled, markServed, newOrderRecord, orderElapsedNow, pauseOrderTimer, updateOrderRecord,
 } from './records.js';
 import { isHeld, putOnBoard, releaseOf } from './releases.js';
+import { rushFirst } from './station-config.js';
 
-export let orders = [];             // active orders, in board order
+// Active orders, in board order: as they came, but where the station puts
+// rush orders first, those ahead of the rest, in the order they came.
+export let orders = [];
 // Orders for later, held off the board until their release, soonest first:
 // no card, no count, no key reaches them.
 export let upcoming = [];
@@ -78,7 +81,8 @@ export function loadSnapshot(active, served, now = Date.now()) {
     const servedAt = new Map(ordersHistory.filter(order => typeof order.servedAt === 'number')
         .map(order => [order.orderId, order.servedAt]));
     const selectedId = orders[selectedIndex]?.orderId;
-    replaceOrders(active.filter(order => !isHeld(order, now)));
+    const board = active.filter(order => !isHeld(order, now));
+    replaceOrders(rushFirst ? board.filter(isRush).concat(board.filter(order => !isRush(order))) : board);
     upcoming = sortedByRelease(active.filter(order => isHeld(order, now)));
     for (const order of orders) {
         putOnBoard(order, now);
@@ -106,7 +110,12 @@ export function applyUpdate(update, times = NO_TIMES, now = Date.now()) {
     }
     const existing = orders.find(order => order.orderId === update.orderHash);
     if (existing) {
+        const wasRush = isRush(existing);
         updateOrderRecord(existing, update, times);
+        // An order made a rush goes up to the rush orders, as the last of them.
+        if (rushFirst && isRush(existing) && !wasRush) {
+            moveOrder(orders.indexOf(existing), rushCount(existing));
+        }
         // A due time given to an order already on the board counts on its
         // timer as it runs.
         if (typeof existing.timedFrom !== 'number') {
@@ -131,8 +140,8 @@ export function applyUpdate(update, times = NO_TIMES, now = Date.now()) {
 
 // Brings the held orders whose release has come by `now` onto the board,
 // at the end of the active list in the order of their releases, as new
-// orders come: 'added' ('first' when the board was empty), or null when
-// none has.
+// orders come: { change: 'added' ('first' when the board was empty),
+// released: the orders }, or null when none has come.
 export function releaseDue(now) {
     const due = upcoming.filter(order => !isHeld(order, now));
     if (due.length === 0) {
@@ -140,20 +149,44 @@ export function releaseDue(now) {
     }
     upcoming = upcoming.filter(order => isHeld(order, now));
     closeEmptyUpcoming();
-    return boardNew(due, now);
+    return { change: boardNew(due, now), released: due };
 }
 
 function boardNew(list, now) {
+    const wasEmpty = orders.length === 0;
     for (const order of list) {
         putOnBoard(order, now);
         orders.push(order);
+        if (rushFirst && isRush(order)) {
+            moveOrder(orders.length - 1, rushCount(order));
+        }
     }
-    const change = orders.length === list.length ? 'first' : 'added';
-    if (change === 'first') {
+    if (wasEmpty) {
         selectedIndex = 0;
     }
     followFullView();
-    return change;
+    return wasEmpty ? 'first' : 'added';
+}
+
+// How many rush orders lead the board, `order` left out.
+function rushCount(order) {
+    let count = 0;
+    while (count < orders.length && orders[count] !== order && isRush(orders[count])) {
+        count += 1;
+    }
+    return count;
+}
+
+// Moves the order at `from` to `to` (not after it), the selection staying
+// on the order it was on.
+function moveOrder(from, to) {
+    if (from === to) {
+        return;
+    }
+    const selected = orders[selectedIndex];
+    const [order] = orders.splice(from, 1);
+    orders.splice(to, 0, order);
+    selectedIndex = Math.max(0, orders.indexOf(selected));
 }
 
 const sortedByRelease = list => list.slice().sort((a, b) => releaseOf(a) - releaseOf(b));

@@ -1,21 +1,22 @@
 // Which flow tickets' footers take a second line, so that the packing
 // gives them its height: the clear look's footer holds the status, the
-// state's words (ready, selected or refused), the late word and the time,
+// state's words (ready, selected or refused), the late or warning word and
+// the time,
 // and none of them but the status may be cut. The widths of those pieces
 // are measured once per sizing; a ticket's footer is then a sum.
 
 import { renderOrder } from './cards.js';
 import { cardShows } from './card-shows.js';
 import { flashOn, selectedIndex } from './display-state.js';
-import { isLateNow, isReady, orderElapsedNow } from './records.js';
-import { lateAfterMs, look } from './station-config.js';
+import { isLateNow, isReady, isWarnedNow, orderElapsedNow } from './records.js';
+import { lateAfterMs, look, warnAfterMs } from './station-config.js';
 import { textShape } from './ticking.js';
 import { minutesSecondsText } from './time-text.js';
 
 // The time's shapes measured: up to a week on the board.
 const TIME_SHAPES = ['0:00', '00:00', '000:00', '0000:00', '00000:00'];
 
-// { room, gap, ready, pick, refused, late, continues, times: { shape: width
+// { room, gap, ready, pick, refused, late, warn, continues, times: { shape: width
 // } } at the last sizing measured, the room being the footer's inner width;
 // null in the classic look, whose footer has no words of state.
 let pieces = null;
@@ -46,6 +47,10 @@ export function measureFooterPieces(host) {
         gap: parseFloat(style.columnGap) || 0,
         ready: width('ready-tag'), pick: width('pick-tag'), late: width('late-word'), times,
     };
+    const word = footer.getElementsByClassName('late-word')[0];
+    word.className = 'warn-word';
+    word.textContent = 'SOON';
+    measured.warn = width('warn-word');
     card.classList.replace('completed', 'selected');
     card.classList.add('flash-border');
     measured.refused = width('refused-tag');
@@ -76,7 +81,8 @@ export function footerWraps(order, position) {
     }
     const shape = textShape(minutesSecondsText(orderElapsedNow(order)));
     const time = pieces.times[shape] ?? pieces.times[TIME_SHAPES.at(-1)];
-    const last = isLateNow(order, lateAfterMs) ? [pieces.late, time] : [time];
+    const last = isLateNow(order, lateAfterMs) ? [pieces.late, time]
+        : isWarnedNow(order, lateAfterMs, warnAfterMs) ? [pieces.warn, time] : [time];
     return { last: overRoom(states.concat(last)), goesOn: overRoom(states.concat(pieces.continues)) };
 }
 

@@ -6,7 +6,7 @@
 import { averagesText } from './figures.js';
 import { openLinkNow } from './link.js';
 import { orders } from './display-state.js';
-import { lateAfterMs, look } from './station-config.js';
+import { lateAfterMs, look, warnAfterMs } from './station-config.js';
 import { paceFigures, paceTexts } from './pace.js';
 import { showText } from './elements.js';
 
@@ -21,12 +21,13 @@ export function updateFooter() {
     updateSpeedStrip();
 }
 
-// "Open N", "Late N", "Oldest m:ss", "15 min m:ss", each in its own element
-// of #speedStrip; the classic look has no strip.
+// "Open N", "Late N", "Oldest m:ss", "15 min m:ss" and, where the station
+// warns, "Warn N", each in its own element of #speedStrip; the classic
+// look has no strip.
 export function updateSpeedStrip() {
     if (look !== 'clear') {
         return;
     }
     const parts = document.getElementById('speedStrip').children;
-    paceTexts(paceFigures(orders, lateAfterMs)).forEach((text, i) => showText(parts[i], text));
+    paceTexts(paceFigures(orders, lateAfterMs, Date.now(), warnAfterMs)).forEach((text, i) => showText(parts[i], text));
 }

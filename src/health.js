@@ -6,7 +6,7 @@
 // ticks told. No DOM.
 
 import { orders, upcoming } from './display-state.js';
-import { lateAfterMs } from './station-config.js';
+import { lateAfterMs, warnAfterMs } from './station-config.js';
 import { lastServerMessageAt, openLinkNow } from './link.js';
 import { pendingServes, serveCountUnsettledPastTime } from './serve-notices.js';
 import { paceFigures } from './pace.js';
@@ -29,13 +29,14 @@ export function tellHostWith(send) {
 // seen to take, and of them those past the settling time.
 function stationState() {
     const last = lastServerMessageAt();
-    const pace = paceFigures(orders, lateAfterMs);
+    const pace = paceFigures(orders, lateAfterMs, Date.now(), warnAfterMs);
     return {
         linkOpen: openLinkNow() !== null,
         messageAgeSeconds: last === null ? null : Math.max(0, (performance.now() - last) / 1000),
         activeOrders: orders.length,
         // The pace strip's figures, by the one rule of late.
         lateOrders: pace.late,
+        warnedOrders: pace.warned ?? 0,
         oldestSeconds: pace.oldest === null ? null : pace.oldest / 1000,
         upcomingOrders: upcoming.length,
         lateReleases: lateReleaseCount(),

@@ -11,7 +11,7 @@
 import { applyUpdate, loadSnapshot, orders, releaseDue } from './display-state.js';
 import { pruneDoneLines } from './done-lines.js';
 import { replaceFigures } from './figures.js';
-import { recordList, isRecord, isUsableUpdate, setOrderTimes } from './records.js';
+import { isRecord, isRush, isUsableUpdate, recordList, setOrderTimes } from './records.js';
 import { settleServes } from './serve-notices.js';
 import { currentLink } from './link.js';
 import { reportStation } from './host.js';
@@ -90,7 +90,7 @@ function applyOrderUpdate(update) {
     if (change === 'ignored') {
         return;
     }
-    chimeForNew(change);
+    chimeForNew(change, isRush(update));
     if (change === 'updated') {
         pruneDoneLines(orders);
         if (markChanges) {
@@ -113,9 +113,10 @@ function timesOf(source, number) {
 }
 
 // A new order on the board chimes as the station asks: `change` 'first' on
-// an empty board, 'added' on a busy one.
-function chimeForNew(change) {
-    if (chimesFor(change, chime) && (chime !== 'every' || chimeGate(Date.now()))) {
+// an empty board, 'added' on a busy one; a `rush` is heard unless every
+// chime is off. Chimes that come together are one.
+function chimeForNew(change, rush) {
+    if (chimesFor(change, chime, rush) && ((chime === 'first' && !rush) || chimeGate(Date.now()))) {
         playNewOrderChime();
     }
 }
@@ -123,7 +124,10 @@ function chimeForNew(change) {
 // Brings the orders for later whose release has come onto the board, as
 // new orders come; whether any came. The caller redraws.
 export function releaseHeldOrders() {
-    const change = releaseDue(Date.now());
-    chimeForNew(change);
-    return change !== null;
+    const release = releaseDue(Date.now());
+    if (release === null) {
+        return false;
+    }
+    chimeForNew(release.change, release.released.some(isRush));
+    return true;
 }

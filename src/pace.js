@@ -1,9 +1,10 @@
 // The station's pace, as the clear look's strip in the footer reads it: how
-// many orders are open and late, how long the oldest has run, and the mean
+// many orders are open and late (and warned, where the station warns), how
+// long the oldest has run, and the mean
 // service time of the orders this display served in the last quarter of an
 // hour. This module alone keeps those serves. No DOM.
 
-import { isLateNow, orderElapsedNow } from './records.js';
+import { isLateNow, isWarnedNow, orderElapsedNow } from './records.js';
 import { minutesSecondsText } from './time-text.js';
 
 export const PACE_WINDOW_MS = 15 * 60 * 1000;
@@ -29,23 +30,27 @@ export function paceRecalled(order) {
     serves = serves.filter(serve => serve.order !== order);
 }
 
-// { open, late, oldest, mean }: the counts of `active` orders and of those
-// that have run `lateAfterMs` or longer, the longest time one has run and
-// the mean of the serves in the window, each in ms, or null when there is
-// none.
-export function paceFigures(active, lateAfterMs, now = Date.now()) {
+// { open, late, oldest, mean, warned }: the counts of `active` orders and
+// of those that are late (lateAfterMs, or their due time), the longest
+// time one has run and the mean of the serves in the window, each in ms,
+// or null when there is none, and of those warned (null where the station
+// warns none: `warnAfterMs` null).
+export function paceFigures(active, lateAfterMs, now = Date.now(), warnAfterMs = null) {
     const times = active.map(orderElapsedNow);
     const served = recent(now);
     return {
         open: active.length,
         late: active.filter(order => isLateNow(order, lateAfterMs)).length,
+        warned: warnAfterMs === null ? null : active.filter(order => isWarnedNow(order, lateAfterMs, warnAfterMs)).length,
         oldest: times.length === 0 ? null : times.reduce((longest, ms) => Math.max(longest, ms)),
         mean: served.length === 0 ? null : served.reduce((sum, serve) => sum + serve.ms, 0) / served.length,
     };
 }
 
-// The strip's texts, in its order.
-export function paceTexts({ open, late, oldest, mean }) {
+// The strip's texts, in its order; the warned count's is empty where the
+// station warns no card.
+export function paceTexts({ open, late, oldest, mean, warned = null }) {
     const span = ms => (ms === null ? '\u2013' : minutesSecondsText(ms));
-    return ['Open ' + open, 'Late ' + late, 'Oldest ' + span(oldest), '15 min ' + span(mean)];
+    return ['Open ' + open, 'Late ' + late, 'Oldest ' + span(oldest), '15 min ' + span(mean),
+        warned === null ? '' : 'Warn ' + warned];
 }

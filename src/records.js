@@ -51,6 +51,38 @@ export function isLateNow(order, lateAfterMs) {
     return isLate(order.status, orderElapsedNow(order), lateAfterOf(order, lateAfterMs));
 }
 
+// The time on `order`'s timer from which it is warned as close to late:
+// the station's `warnAfterMs` (null: never), or, for an order promised
+// for a time, as long before its due time as the station warns before its
+// late time.
+export function warnAfterOf(order, lateAfterMs, warnAfterMs) {
+    return warnAfterMs === null ? null : lateAfterOf(order, lateAfterMs) - (lateAfterMs - warnAfterMs);
+}
+
+// Whether an order of `status` that has run `elapsed` ms is warned: from
+// `warnAfter` (null: never) until it turns late at `lateAfter`, which
+// replaces the warning. A void order is never warned, as it is never late.
+export function isWarned(status, elapsed, warnAfter, lateAfter) {
+    return warnAfter !== null && elapsed >= warnAfter && !isLate(status, elapsed, lateAfter) && status !== 'Void';
+}
+
+// Whether `order` is warned now.
+export function isWarnedNow(order, lateAfterMs, warnAfterMs) {
+    return isWarned(order.status, orderElapsedNow(order), warnAfterOf(order, lateAfterMs, warnAfterMs),
+        lateAfterOf(order, lateAfterMs));
+}
+
+// Whether `order` is a rush: its `priority` says "rush", in any case.
+export function isRush(order) {
+    return typeof order.priority === 'string' && order.priority.toLowerCase() === 'rush';
+}
+
+// What kind of order it is ("Dine in", "Takeout", "Delivery"...), as the
+// server names it, or null where it names none.
+export function orderTypeOf(order) {
+    return typeof order.orderType === 'string' && order.orderType.trim() !== '' ? order.orderType : null;
+}
+
 export function pauseOrderTimer(order) {
     if (order.runningSince == null) {
         return;
@@ -84,7 +116,7 @@ export const NO_TIMES = Object.freeze({ dueAt: null, releaseAt: null });
 // now, with the times it is promised for and wanted on the board at
 // (`times`, of orderTimes() in releases.js).
 export function newOrderRecord(update, times = NO_TIMES) {
-    return setOrderTimes({
+    return setKind(setOrderTimes({
         orderNum: update.orderId,
         orderId: update.orderHash,
         items: update.items,
@@ -92,13 +124,27 @@ export function newOrderRecord(update, times = NO_TIMES) {
         runningSince: Date.now(),
         served: false,
         status: update.orderStatus,
-    }, times);
+    }, times), update);
 }
 
 export function updateOrderRecord(order, update, times = NO_TIMES) {
     order.items = update.items;
     order.status = update.orderStatus;
     setOrderTimes(order, times);
+    setKind(order, update);
+}
+
+// What kind of order an update says it is, and whether it is a rush, as a
+// record of a snapshot carries them: only where it says so.
+function setKind(order, update) {
+    for (const name of ['orderType', 'priority']) {
+        if (update[name] === undefined) {
+            delete order[name];
+        } else {
+            order[name] = update[name];
+        }
+    }
+    return order;
 }
 
 // A record holds the times an order is promised for and wanted on the

@@ -150,13 +150,30 @@ function stationLook(look, report) {
     return 'classic';
 }
 
-// "MarkChanges" and "LateSound": true or false; false when left out.
-function stationSwitch(name, value, report, without) {
-    if (value === undefined || value === false || value === true) {
-        return value === true;
+// "MarkChanges", "LateSound" and "RushFirst": true or false; `otherwise`
+// (false unless said) when left out or not a switch.
+function stationSwitch(name, value, report, without, otherwise = false) {
+    if (value === false || value === true) {
+        return value;
     }
-    report('"' + name + '" is ' + describe(value) + ', not true or false; ' + without);
-    return false;
+    if (value !== undefined) {
+        report('"' + name + '" is ' + describe(value) + ', not true or false; ' + without);
+    }
+    return otherwise;
+}
+
+// "WarnAfterSeconds": when a card is marked as close to late, a number of
+// seconds above 0 and below the late time; none when left out.
+function stationWarnAfterMs(seconds, lateMs, report) {
+    if (seconds === undefined) {
+        return null;
+    }
+    if (typeof seconds !== 'number' || !(seconds > 0) || !(seconds * 1000 < lateMs)) {
+        report('"WarnAfterSeconds" is ' + describe(seconds) + ', not a number above 0 and below "LateAfterSeconds" (' +
+            lateMs / 1000 + '); no card is warned before it is late');
+        return null;
+    }
+    return seconds * 1000;
 }
 
 // "Chime": the first order on an empty board ("first", the default), every
@@ -220,6 +237,7 @@ function stationHighlight(value, report) {
 
 export let keyMap = stationKeyMap(undefined);       // KeyboardEvent.key value -> action name
 export let lateAfterMs = stationLateAfterMs(undefined);  // a card's footer turns red from here on
+export let warnAfterMs = null;                           // a card is warned from here on, or never
 export let releaseBeforeMs = stationReleaseBeforeMs(undefined);  // an order for later shows this long before it is due
 export let server = '';                                  // the production server's address, as configured
 export let allDayPinned = false;                         // the all-day counts pinned beside the board
@@ -228,6 +246,7 @@ export let look = 'classic';                             // the board's look: 'c
 export let markChanges = false;                          // an order's changed lines marked on its ticket
 export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
 export let lateSound = false;                            // a sound when an order turns late
+export let rushFirst = true;                             // rush orders stand first on the board
 export let volume = DEFAULT_VOLUME;                      // the chime's and the late sound's volume
 export let highlightRules = Object.freeze([]);           // the rules that flag lines, in their order
 
@@ -247,6 +266,7 @@ export function applyStationConfig(config, report, reload = false) {
     };
     keyMap = take(keyMap, say => stationKeyMap(config.Keys, say));
     lateAfterMs = take(lateAfterMs, say => stationLateAfterMs(config.LateAfterSeconds, say));
+    warnAfterMs = take(warnAfterMs, say => stationWarnAfterMs(config.WarnAfterSeconds, lateAfterMs, say));
     releaseBeforeMs = take(releaseBeforeMs, say => stationReleaseBeforeMs(config.ReleaseBeforeSeconds, say));
     allDayPinned = take(allDayPinned, say => stationAllDayPinned(config.AllDay, say));
     layout = take(layout, say => stationLayout(config.Layout, say));
@@ -255,6 +275,8 @@ export function applyStationConfig(config, report, reload = false) {
         say => stationSwitch('MarkChanges', config.MarkChanges, say, 'changed lines are not marked'));
     chime = take(chime, say => stationChime(config.Chime, say));
     lateSound = take(lateSound, say => stationSwitch('LateSound', config.LateSound, say, 'a late order makes no sound'));
+    rushFirst = take(rushFirst,
+        say => stationSwitch('RushFirst', config.RushFirst, say, 'rush orders stand first on the board', true));
     volume = take(volume, say => stationVolume(config.Volume, say));
     highlightRules = take(highlightRules, say => stationHighlight(config.Highlight, say));
     server = config.ServerIP;

@@ -89,6 +89,8 @@ std::string metrics_text(const StationHealth& health) {
   } counts[] = {
       {"activeOrders", "kettlebay_active_orders", "Orders open on the station."},
       {"lateOrders", "kettlebay_late_orders", "Open orders past the station's late time."},
+      {"warnedOrders", "kettlebay_warned_orders",
+       "Open orders past the station's warning time and not yet late."},
       {"upcomingOrders", "kettlebay_upcoming_orders",
        "Orders for later, held off the board until their release."},
       {"pendingServes", "kettlebay_pending_serves",

@@ -32,7 +32,7 @@ struct StationHealth {
   std::string version;
   std::string station;
   // The page's last state (health.js: linkOpen, messageAgeSeconds,
-  // activeOrders, lateOrders, upcomingOrders, pendingServes,
+  // activeOrders, lateOrders, warnedOrders, upcomingOrders, pendingServes,
   // unsettledServes), null before the first, and how many seconds ago it
   // came.
   nlohmann::json page_state;

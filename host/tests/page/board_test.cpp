@@ -375,6 +375,10 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
       {"due", "'due 18:30'", false},
       {"lateRelease", "65000", false},
       {"lateAfter", "0", false},
+      {"warnAfter", "60000", false},
+      {"warnWord", "true", false},
+      {"orderType", "'Delivery'", false},
+      {"rush", "true", false},
   };
   std::vector<std::string> fields;
   for (const Case& c : cases) fields.emplace_back(c.field);

@@ -275,29 +275,32 @@ TEST_P(Look, TheStripFollowsServesRecallsAndTheTick) {
     // No strip; the footer's figures as they were.
     run("press('Enter')");
     tick(1000);
-    EXPECT_EQ(run(strip), json::array({"none", "", "", "", ""}));
+    EXPECT_EQ(run(strip), json::array({"none", "", "", "", "", ""}));
     EXPECT_EQ(run("return avgTimes.textContent"), "30 / 0");
     return;
   }
-  EXPECT_EQ(run(strip), json::array({"flex", "Open 3", "Late 1", "Oldest 1:40", "15 min \u2013"}));
+  EXPECT_EQ(run(strip),
+            json::array({"flex", "Open 3", "Late 1", "Oldest 1:40", "15 min \u2013", ""}));
   // A serve shows at once, before the next tick; the tick moves the times.
   EXPECT_EQ(run("press('Enter'); " + strip),
-            json::array({"flex", "Open 2", "Late 1", "Oldest 1:40", "15 min 0:30"}));
+            json::array({"flex", "Open 2", "Late 1", "Oldest 1:40", "15 min 0:30", ""}));
   tick(5000);
-  EXPECT_EQ(run(strip), json::array({"flex", "Open 2", "Late 1", "Oldest 1:45", "15 min 0:30"}));
+  EXPECT_EQ(run(strip),
+            json::array({"flex", "Open 2", "Late 1", "Oldest 1:45", "15 min 0:30", ""}));
   // A void serve has no service time.
   EXPECT_EQ(run("press('ArrowRight'); press('Enter'); " + strip),
-            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min 0:30"}));
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min 0:30", ""}));
   // Order 1 recalled from the served list no longer counts; closed, it
   // counts again, with the time it had when it was recalled.
   EXPECT_EQ(run("press('.'); press('2'); " + strip),
-            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min \u2013"}));
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:45", "15 min \u2013", ""}));
   tick(4000);
   EXPECT_EQ(run("press('Backspace'); " + strip),
-            json::array({"flex", "Open 1", "Late 1", "Oldest 1:49", "15 min 0:30"}));
+            json::array({"flex", "Open 1", "Late 1", "Oldest 1:49", "15 min 0:30", ""}));
   // A quarter of an hour after that serve, it has gone from the mean.
   tick(15 * 60 * 1000);
-  EXPECT_EQ(run(strip), json::array({"flex", "Open 1", "Late 1", "Oldest 16:49", "15 min \u2013"}));
+  EXPECT_EQ(run(strip),
+            json::array({"flex", "Open 1", "Late 1", "Oldest 16:49", "15 min \u2013", ""}));
 }
 
 TEST_P(Look, ACardTurnsLateInWordsOnEveryPartOfItsTicket) {

@@ -20,8 +20,12 @@ test('the strip counts the open and the late orders and the oldest one\'s time, 
     ];
     for (const [active, lateAfter, open, late, oldest] of cases) {
         const figures = paceFigures(active, lateAfter);
-        assert.deepEqual([figures.open, figures.late, figures.oldest], [open, late, oldest], JSON.stringify(active));
+        assert.deepEqual([figures.open, figures.late, figures.oldest, figures.warned], [open, late, oldest, null],
+            JSON.stringify(active));
     }
+    // Where the station warns: those warned and not yet late.
+    assert.equal(paceFigures([order(59000), order(60000), order(89999, null, 'Void'), order(95000)], 90000, start, 60000)
+        .warned, 1);
 });
 
 test('the mean takes this display\'s serves of the last 15 minutes, once each, without void ones or recalled ones', () => {
@@ -53,9 +57,10 @@ test('the mean takes this display\'s serves of the last 15 minutes, once each, w
 
 test('the strip writes minutes and seconds, and a dash for a time it does not have', () => {
     const cases = [
-        [{ open: 0, late: 0, oldest: null, mean: null }, ['Open 0', 'Late 0', 'Oldest \u2013', '15 min \u2013']],
-        [{ open: 12, late: 3, oldest: 75 * 60000 + 2999, mean: 95500 }, ['Open 12', 'Late 3', 'Oldest 75:02', '15 min 1:35']],
-        [{ open: 1, late: 0, oldest: -4000, mean: 0 }, ['Open 1', 'Late 0', 'Oldest 0:00', '15 min 0:00']],
+        [{ open: 0, late: 0, oldest: null, mean: null }, ['Open 0', 'Late 0', 'Oldest \u2013', '15 min \u2013', '']],
+        [{ open: 12, late: 3, oldest: 75 * 60000 + 2999, mean: 95500, warned: 4 },
+            ['Open 12', 'Late 3', 'Oldest 75:02', '15 min 1:35', 'Warn 4']],
+        [{ open: 1, late: 0, oldest: -4000, mean: 0, warned: null }, ['Open 1', 'Late 0', 'Oldest 0:00', '15 min 0:00', '']],
     ];
     for (const [figures, texts] of cases) {
         assert.deepEqual(paceTexts(figures), texts);

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { advanceClock } from './clock-stub.mjs';
 import {
-    isLateNow, isServable, isUsableUpdate, markRecalled, markServed, newOrderRecord, orderElapsedNow,
+    isLateNow, isWarned, warnAfterOf, isServable, isUsableUpdate, markRecalled, markServed, newOrderRecord, orderElapsedNow,
     pauseOrderTimer, recordList, resumeOrderTimer,
 } from '../../../../src/records.js';
 
@@ -89,4 +89,20 @@ test('an order is late from the moment it has run the late time, running or paus
     assert.equal(isLateNow(running, 1000), false);
     advanceClock(1000);
     assert.equal(isLateNow(running, 1000), true);
+});
+
+test('an order is warned from its warning time until it turns late, never without one, nor when void', () => {
+    // [status, elapsed, warn after, late after, warned]
+    const cases = [
+        [undefined, 59999, 60000, 90000, false], [undefined, 60000, 60000, 90000, true],
+        ['Total', 89999, 60000, 90000, true], [undefined, 90000, 60000, 90000, false],
+        ['Void', 70000, 60000, 90000, false], [undefined, 70000, null, 90000, false],
+    ];
+    for (const [status, elapsed, warnAfter, lateAfter, warned] of cases) {
+        assert.equal(isWarned(status, elapsed, warnAfter, lateAfter), warned, JSON.stringify([status, elapsed, warnAfter]));
+    }
+    // Promised for a time: warned as long before it as the station warns before its late time.
+    const due = { dueAt: 1_000_000 + 600000, timedFrom: 1_000_000 };
+    assert.deepEqual([warnAfterOf(due, 90000, 60000), warnAfterOf({}, 90000, 60000), warnAfterOf(due, 90000, null)],
+        [570000, 60000, null]);
 });
