@@ -54,6 +54,14 @@ std::string Menu::hash() {
   return text;
 }
 
+OrderTerms Menu::terms() {
+  static const char* const kKinds[] = {"Dine in", "Takeout", "Delivery"};
+  OrderTerms terms;
+  terms.type = kKinds[any_of(*this, std::size(kKinds))];
+  if (chance(1.0 / 15)) terms.priority = "rush";
+  return terms;
+}
+
 nlohmann::ordered_json Menu::changed(const nlohmann::ordered_json& items) {
   nlohmann::ordered_json result = items;
   std::vector<std::string> names;

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "station.h"
+
 namespace simulator {
 
 class Menu {
@@ -22,6 +24,9 @@ class Menu {
   nlohmann::ordered_json changed(const nlohmann::ordered_json& items);
   // Twelve hex digits: the identity of a new order.
   std::string hash();
+  // A new order's kind (dine in, takeout or delivery) and, one in fifteen,
+  // a rush.
+  OrderTerms terms();
 
   bool chance(double probability);
   int between(int low, int high);  // inclusive

@@ -34,6 +34,10 @@ std::optional<Step> parse_step(const nlohmann::ordered_json& line, std::string* 
       step.due_in_ms = order["dueIn"].get<int64_t>();
     if (order.contains("releaseIn") && order["releaseIn"].is_number())
       step.release_in_ms = order["releaseIn"].get<int64_t>();
+    if (order.contains("type") && order["type"].is_string())
+      step.type = order["type"].get<std::string>();
+    if (order.contains("priority") && order["priority"].is_string())
+      step.priority = order["priority"].get<std::string>();
   } else if (line.contains("raw") && line["raw"].is_string()) {
     step.kind = Step::Kind::kRaw;
     step.raw = line["raw"].get<std::string>();

@@ -13,12 +13,14 @@ namespace simulator {
 // simulator starts) and one action:
 //   {"at": 0, "order": {"number": 101, "hash": "a1", "items": {...},
 //                       "status": "Total", "age": 95000,
-//                       "dueIn": 1800000, "releaseIn": 600000}}
-//       creates or changes an order (status, age, dueIn and releaseIn
-//       optional; age backdates a new order's timer; dueIn makes it an order
-//       for later, due that many ms after the step, before it where it is
-//       below 0, and releaseIn says when the server wants it on the board)
-//       and sends the update to the station's displays;
+//                       "dueIn": 1800000, "releaseIn": 600000,
+//                       "type": "Takeout", "priority": "rush"}}
+//       creates or changes an order (status, age, dueIn, releaseIn, type and
+//       priority optional; age backdates a new order's timer; dueIn makes
+//       it an order for later, due that many ms after the step, before it
+//       where it is below 0, and releaseIn says when the server wants it on
+//       the board; type is its kind, priority "rush" a rush) and sends the
+//       update to the station's displays;
 //   {"at": 500, "raw": "text"}   sends the text as it is, in one frame;
 //   {"at": 900, "drop": true}    tears every link down without a close frame;
 //   {"at": 900, "close": true}   closes every link with a close frame;
@@ -34,6 +36,7 @@ struct Step {
   std::optional<std::string> status;
   int64_t age_ms = 0;
   std::optional<int64_t> due_in_ms, release_in_ms;
+  std::optional<std::string> type, priority;
   std::string raw;
 };
 

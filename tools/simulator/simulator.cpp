@@ -110,12 +110,14 @@ void Simulator::apply(const Step& step) {
   switch (step.kind) {
     case Step::Kind::kOrder: {
       const int64_t now = now_ms();
-      OrderTimes times;
-      if (step.due_in_ms) times.due_at = now + *step.due_in_ms;
-      if (step.release_in_ms) times.release_at = now + *step.release_in_ms;
+      OrderTerms terms;
+      if (step.due_in_ms) terms.due_at = now + *step.due_in_ms;
+      if (step.release_in_ms) terms.release_at = now + *step.release_in_ms;
+      terms.type = step.type;
+      terms.priority = step.priority;
       send_update(step.station, station(step.station)
                                     .upsert(step.number, step.hash, step.items, step.status, now,
-                                            step.age_ms, times));
+                                            step.age_ms, terms));
       break;
     }
     case Step::Kind::kRaw:
@@ -145,11 +147,12 @@ void Simulator::new_orders() {
     const nlohmann::ordered_json number = next_number_++;
     const nlohmann::ordered_json hash = menu_.hash();
     auto items = std::make_shared<nlohmann::ordered_json>(menu_.items());
-    // An order placed ahead: a collection or a delivery for later today.
-    OrderTimes times;
+    // Its kind, now and then a rush, and, for a share, an order placed
+    // ahead: a collection or a delivery for later today.
+    OrderTerms terms = menu_.terms();
     if (later_share_ > 0 && menu_.chance(later_share_))
-      times.due_at = now_ms() + static_cast<int64_t>(menu_.between(20, 90)) * 60000;
-    send_update(station_id, kitchen.upsert(number, hash, *items, std::nullopt, now_ms(), 0, times));
+      terms.due_at = now_ms() + static_cast<int64_t>(menu_.between(20, 90)) * 60000;
+    send_update(station_id, kitchen.upsert(number, hash, *items, std::nullopt, now_ms(), 0, terms));
     if (menu_.chance(0.3)) {
       after(menu_.between(8000, 20000), [this, station_id, number, hash, items] {
         if (!station(station_id).find_active(hash)) return;

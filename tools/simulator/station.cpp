@@ -6,10 +6,12 @@
 namespace simulator {
 namespace {
 
-// The times of an order for later, as its record and its updates carry them.
-void add_times(nlohmann::ordered_json& json, const OrderTimes& times) {
-  if (times.due_at) json["dueAt"] = *times.due_at;
-  if (times.release_at) json["releaseAt"] = *times.release_at;
+// An order's terms, as its record and its updates carry them.
+void add_terms(nlohmann::ordered_json& json, const OrderTerms& terms) {
+  if (terms.due_at) json["dueAt"] = *terms.due_at;
+  if (terms.release_at) json["releaseAt"] = *terms.release_at;
+  if (terms.type) json["orderType"] = *terms.type;
+  if (terms.priority) json["priority"] = *terms.priority;
 }
 
 nlohmann::ordered_json record(const Order& order) {
@@ -18,7 +20,7 @@ nlohmann::ordered_json record(const Order& order) {
                                  {"runningSince", nullptr},  {"served", order.served}};
   if (order.running_since) json["runningSince"] = *order.running_since;
   if (order.status) json["status"] = *order.status;
-  add_times(json, order.times);
+  add_terms(json, order.terms);
   return json;
 }
 
@@ -40,13 +42,13 @@ nlohmann::ordered_json Station::upsert(const nlohmann::ordered_json& number,
                                        const nlohmann::ordered_json& hash,
                                        const nlohmann::ordered_json& items,
                                        const std::optional<std::string>& status, int64_t now_ms,
-                                       int64_t age_ms, const OrderTimes& times) {
+                                       int64_t age_ms, const OrderTerms& terms) {
   auto it = find_by_hash(active_, hash);
   const bool paid_after_serve = status == "Paid" && find_by_hash(served_, hash) != served_.end();
   if (it != active_.end()) {
     it->items = items;
     it->status = status;
-    if (times.due_at || times.release_at) it->times = times;
+    if (terms.any()) it->terms = terms;
   } else if (!paid_after_serve) {
     Order order;
     order.number = number;
@@ -54,14 +56,14 @@ nlohmann::ordered_json Station::upsert(const nlohmann::ordered_json& number,
     order.items = items;
     order.status = status;
     order.running_since = now_ms - age_ms;
-    order.times = times;
+    order.terms = terms;
     active_.push_back(std::move(order));
     it = active_.end() - 1;
   }
   nlohmann::ordered_json update = {
       {"type", "order"}, {"orderId", number}, {"orderHash", hash}, {"items", items}};
   if (status) update["orderStatus"] = *status;
-  add_times(update, it != active_.end() ? it->times : times);
+  add_terms(update, it != active_.end() ? it->terms : terms);
   return update;
 }
 

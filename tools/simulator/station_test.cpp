@@ -42,19 +42,21 @@ TEST(Station, AppliesServeNoticesOnceAndKeepsTheFigures) {
   EXPECT_EQ(station.snapshot()["currentHour"], 10);
 }
 
-// An order for later carries its times in every update and in its record,
-// through a change of its status too.
-TEST(Station, AnOrderForLaterCarriesItsTimesInEveryUpdateAndItsRecord) {
+// An order for later, of a kind, a rush, carries its terms in every update
+// and in its record, through a change of its status too.
+TEST(Station, AnOrdersTermsGoInEveryUpdateAndItsRecord) {
   Station station(9);
   const Json items = {{"Tea", Json::array({Json::object()})}};
   EXPECT_EQ(
-      station.upsert(101, "a", items, std::nullopt, 1000000, 0, {5000000, std::nullopt}),
+      station.upsert(101, "a", items, std::nullopt, 1000000, 0,
+                     {5000000, std::nullopt, "Takeout", "rush"}),
       Json::parse(R"({"type": "order", "orderId": 101, "orderHash": "a", "items": {"Tea": [{}]},
-                            "dueAt": 5000000})"));
+                            "dueAt": 5000000, "orderType": "Takeout", "priority": "rush"})"));
   EXPECT_EQ(station.upsert(101, "a", items, "Paid", 1200000)["dueAt"], 5000000);
   station.upsert(102, "b", items, std::nullopt, 1000000, 0, {9000000, 8000000});
   const Json active = station.snapshot()["activeOrders"];
   EXPECT_EQ(active[0]["dueAt"], 5000000);
+  EXPECT_EQ(active[0]["orderType"], "Takeout");
   EXPECT_FALSE(active[0].contains("releaseAt"));
   EXPECT_EQ(active[1]["releaseAt"], 8000000);
   // An order for now carries none.

@@ -123,7 +123,11 @@ std::string Kitchen::outputs() const {
 
 bool Kitchen::eventually(const std::string& what, const std::function<bool()>& condition,
                          const WaitOptions& options) {
-  return testing::eventually(what, condition, options.explaining([&] { return outputs(); }));
+  // The test's own account of what it saw comes first.
+  const auto own = options.explain;
+  return testing::eventually(what, condition, options.explaining([&, own] {
+    return (own ? own() + "\n" : std::string()) + outputs();
+  }));
 }
 
 bool Kitchen::screen_shows(const std::string& what,

@@ -354,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
 // 38th an allergy, and tickets of twenty lines. The flagged topping is in
 // view (its line goes on into the next column); Next turns the page to a
 // ticket cut at the foot of the first. The README's pictures.
-TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTicketItCut) {
+// The packaged configuration's station settings (all but the server's and
+// the station's own), as JSON members.
+std::string installed_settings() {
   std::ifstream file(KETTLEBAY_HOST_DIR "/../packaging/config.json");
   nlohmann::json installed = nlohmann::json::parse(file);
   std::string settings;
@@ -363,7 +365,11 @@ TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTick
       settings += (settings.empty() ? "\"" : ", \"") + name + "\": " + value.dump();
     }
   }
-  configure(settings);
+  return settings;
+}
+
+TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTicketItCut) {
+  configure(installed_settings());
   nlohmann::json toppings = nlohmann::json::array();
   for (int i = 1; i <= 40; ++i)
     toppings.push_back(i == 38 ? "tree nut allergy" : "topping " + std::to_string(i));
@@ -421,6 +427,46 @@ TEST_F(ScreenStation, TheInstalledStationShowsATallLinesAllergyAndTurnsToTheTick
   }
   EXPECT_TRUE(turned) << "Next never turned the page";
   cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/flow-page-turned.png");
+}
+
+constexpr Pixel kRushVermillion{0xD5, 0x5E, 0x00}, kWarnSky{0x56, 0xB4, 0xE9},
+    kTakeoutGreen{0x00, 0x9E, 0x73}, kDeliveryPurple{0xCC, 0x79, 0xA7};
+
+// A filled 1920x1080 flow board in the clear look with the simulator's
+// orders of each kind: the rush first, each kind with its colour, and the
+// orders past the warning time warned (late only after a quarter of an
+// hour, so that the two stay warned however long the display takes to
+// start). The README's picture.
+TEST_F(ScreenStation, EachKindOfOrderTheRushFirstAndTheWarnedOnes) {
+  configure(R"("Screen": "fill", "Layout": "flow", "Look": "clear", "LateAfterSeconds": 900,
+               "WarnAfterSeconds": 60)");
+  start_simulator_with({"--scenario", KETTLEBAY_KINDS_SCENARIO});
+  const Window window = start_on_xvfb(1920, 1080);
+  ASSERT_NE(window, 0u);
+  const auto in = [](cairo_surface_t* s, Pixel colour, int x0, int x1) {
+    return count_pixels(s, colour, x0, 0, x1, 1080);
+  };
+  // The rush's word on the first ticket, at the board's left; the takeout
+  // and delivery chips; the delivery order, 75 s old, warned, and the
+  // takeout one too once it is past 60 s: each warned footer is about
+  // 6,300 pixels of sky blue.
+  ASSERT_TRUE(window_shows(
+      *screen_x11_, window, "the kinds, the rush first and two warned",
+      [&](cairo_surface_t* s) {
+        return in(s, kRushVermillion, 0, 480) > 300 && in(s, kRushVermillion, 480, 1920) == 0 &&
+               in(s, kTakeoutGreen, 0, 1920) > 600 && in(s, kDeliveryPurple, 0, 1920) > 300 &&
+               in(s, kWarnSky, 0, 1920) > 10000;
+      },
+      WaitOptions{}.takes(10000).explaining([&] {
+        cairo_surface_t* s = shot_.get();
+        return "rush " + std::to_string(in(s, kRushVermillion, 0, 480)) + " and " +
+               std::to_string(in(s, kRushVermillion, 480, 1920)) + ", takeout " +
+               std::to_string(in(s, kTakeoutGreen, 0, 1920)) + ", delivery " +
+               std::to_string(in(s, kDeliveryPurple, 0, 1920)) + ", warned " +
+               std::to_string(in(s, kWarnSky, 0, 1920)) + " pixels";
+      })));
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  cairo_surface_write_to_png(shot_.get(), KETTLEBAY_SCREENSHOT_DIR "/kinds-rush-warned.png");
 }
 
 // The kiosk compositor cage, headless, refuses to run as root: the display

@@ -356,6 +356,56 @@ TEST_P(Look, ACardTurnsLateInWordsOnEveryPartOfItsTicket) {
   }
 }
 
+// A warning before late ("WarnAfterSeconds"): from that age until late,
+// and for an order due at a time as long before it; late replaces it. The
+// classic footer turns amber; the clear look says it in a word, on a
+// footer that every cook tells from the calm one, and tells it from late
+// by its header. The strip counts it; a void order is never warned.
+TEST_P(Look, ACardIsWarnedBeforeItTurnsLateAndLateReplacesTheWarning) {
+  const std::string look = GetParam();
+  const bool clear = look == "clear";
+  start(look, R"("LateAfterSeconds": 90, "WarnAfterSeconds": 60)");
+  // The second is due 45 s from now: warned 15 s from now, late at 45.
+  snapshot(run(R"js(return [record({num: 1, elapsed: 59000, running: true, items: {Tea: [[]]}}),
+      {...record({num: 2, running: true, items: {Soup: [[]]}}), dueAt: Date.now() + 45000, releaseAt: Date.now()},
+      record({num: 3, elapsed: 59000, running: true, status: 'Void', items: {Cake: [[]]}})])js"));
+  // Each card: [warned, late, its word]; the strip's count.
+  const std::string state = R"js(await frame();
+    const { paceFigures } = await import('/pace.js');
+    const config = await import('/station-config.js');
+    return [1, 2, 3].map(n => [cardOf(n).classList.contains('warn'), cardOf(n).classList.contains('late'),
+                               part(n, 'footer').querySelector('.warn-word, .late-word')?.textContent ?? ''])
+               .concat([paceFigures(orders, config.lateAfterMs, Date.now(), config.warnAfterMs).warned]);)js";
+  const std::string soon = clear ? "SOON" : "", late_word = clear ? "LATE" : "";
+  const json calm = {false, false, ""}, warned = {true, false, soon},
+             late = {false, true, late_word};
+  const json calm_footer = run("return [paint(part(1, 'footer')), paint(part(1, 'header'))]");
+  EXPECT_EQ(run(state), json::array({calm, calm, calm, 0}));
+  tick(1000);
+  EXPECT_EQ(run(state), json::array({warned, calm, calm, 1}));
+  tick(14000);
+  EXPECT_EQ(run(state), json::array({warned, warned, calm, 2}));
+  const json warned_paint = run(R"js(const word = part(1, 'footer').querySelector('.warn-word');
+      return [paint(part(1, 'footer')), word ? [styleOf(word).color, paint(word)] : null];)js");
+  EXPECT_EQ(warned_paint[0], clear ? "rgb(86, 180, 233)" : "rgb(255, 191, 0)");
+  tick(16000);
+  EXPECT_EQ(run(state), json::array({late, warned, calm, 1}));
+  const json late_header = run("return [paint(part(1, 'header')), paint(part(2, 'header'))]");
+  tick(14000);
+  EXPECT_EQ(run(state), json::array({late, late, calm, 0}));
+  if (!clear) return;
+  // Told apart by every cook: the warned footer from the calm one, the late
+  // header from the warned one (the same as calm); the word on its ground.
+  const json marks = {{"warned (footer)", {warned_paint[0], calm_footer[0]}},
+                      {"late against warned (header)", late_header}};
+  const json contrasts = run("return [table(" + marks.dump() + "), table(" +
+                             json({{"warn word", warned_paint[1]}}).dump() + ")]");
+  print_table("warned against calm and late, clear look", contrasts[0]);
+  for (const auto& [name, ratios] : contrasts[0].items())
+    EXPECT_GE(lowest(ratios), 3.0) << name << ": " << ratios;
+  EXPECT_GE(contrasts[1]["warn word"]["normal"].get<double>(), 4.5) << contrasts[1];
+}
+
 // The capitals of the first item line on a filled 1920x1080 screen and in
 // the fixed window, in the screen's pixels: the scale the page is drawn
 // at times the cap height of the line's font.
