@@ -26,6 +26,7 @@ import { openCounts } from './all-day.js';
 import { endChangeMarks, pruneChangeMarks } from './changed-lines.js';
 import { haveFlags, pruneFlagsSeen } from './flags-seen.js';
 import { pruneReleased } from './releases.js';
+import { havePacing, prunePacing } from './pacing.js';
 
 const REFUSAL_FLASH_MS = 1800;
 // One cycle of the recalled card header's flash.
@@ -62,6 +63,7 @@ export function serveSelectedOrder() {
     pruneChangeMarks(orders);
     pruneFlagsSeen(orders);
     pruneReleased(orders);
+    prunePacing(orders);
     render();
 }
 
@@ -194,13 +196,15 @@ function select(index) {
 }
 
 // The cook has had the ticket the selection leaves: the marks of its
-// changed lines end there, not with time, and its flagged lines are seen.
+// changed lines end there, not with time, its flagged lines are seen, and
+// its lines just started say START no more.
 function moveSelection(index) {
     const left = selectedOrder();
     selectOrder(index);
     if (left && selectedOrder() !== left) {
         endChangeMarks(left);
         haveFlags(left);
+        havePacing(left);
     }
 }
 

@@ -34,11 +34,17 @@ let countedItems = 0;
 // then, and how many the drawing it fitted could draw at most.
 let fitted = { size: '', rows: MAX_ROWS, limit: MAX_ROWS };
 
-// A row of the counts; one whose item or modifiers a station's rule flags
-// carries the rule's label, as its lines do on the tickets.
-function countRow(className, name, count) {
+// A row of the counts, of an item or a modifier list: its name, what is to
+// be made later, where there is some, and what is to be made now; one whose item or modifiers a
+// station's rule flags carries the rule's label, as its lines do on the
+// tickets.
+function countRow(className, { name, count, later }) {
     const row = makeElement('div', className);
-    row.append(makeElement('span', 'all-day-name', shownText(name)), makeElement('span', 'all-day-count', String(count)));
+    row.append(makeElement('span', 'all-day-name', shownText(name)));
+    if (later > 0) {
+        row.append(makeElement('span', 'all-day-later', '+' + later + ' later'));
+    }
+    row.append(makeElement('span', 'all-day-count', String(count)));
     flagWith(row, labelOf(name, highlightRules));
     return row;
 }
@@ -90,14 +96,14 @@ export function renderAllDay(pinned, bottom = null) {
         }
         // An item stays with its modifier rows, in one column.
         const group = panel.appendChild(makeElement('div', 'all-day-group'));
-        const row = group.appendChild(countRow('all-day-item', item.name, item.count));
+        const row = group.appendChild(countRow('all-day-item', item));
         if (position < CARD_KEYS && !pinned) {
             row.prepend(makeElement('span', 'all-day-key', String(position + 1)));
         }
         row.classList.toggle('held', item.name === heldItem);
         const modifiers = item.modifiers.slice(0, limit - 1);
         for (const modifier of modifiers) {
-            group.appendChild(countRow('all-day-modifier', modifier.name, modifier.count));
+            group.appendChild(countRow('all-day-modifier', modifier));
         }
         rows += 1 + modifiers.length;
     }

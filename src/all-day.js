@@ -1,10 +1,12 @@
 // What to make: the station's open orders counted "all day", item by item,
 // and under each item its modifier lists, the lines a cook has marked done
-// left out; and which orders still hold an item. No DOM.
+// left out, and what is to be made later apart; and which orders still
+// hold an item. No DOM.
 
 import { orders } from './display-state.js';
 import { isLineDone } from './done-lines.js';
 import { MODIFIER_SEPARATOR, itemLines, lineModifiers } from './items.js';
+import { orderPacing } from './pacing.js';
 
 function byCountThenName(a, b) {
     return b.count - a.count || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
@@ -22,18 +24,30 @@ function linesToMake(order, isDone) {
 // as [{ name, count, modifiers: [{ name, count }] }] with the highest counts
 // first, then by name; a modifier row's name is its modifiers, sorted and
 // joined with ", ". Lines without modifiers count on their item's row only.
-// `isDone(order, line)` leaves out the lines marked done.
+// `isDone(order, line)` leaves out the lines marked done. The lines of a
+// paced order that start later than `now` count apart, as `later` on their
+// rows (there only where there are some): `count` is what to make now.
 // Exported for the tests; the page itself uses it only here.
-export function allDayCounts(orders, isDone) {
+export function allDayCounts(orders, isDone, now = Date.now()) {
     const items = new Map();
+    const add = (row, count, later) => {
+        row[later ? 'later' : 'count'] = (row[later ? 'later' : 'count'] || 0) + count;
+    };
     for (const order of orders) {
-        for (const line of linesToMake(order, isDone)) {
+        const pace = order.status === 'Void' ? null : orderPacing(order);
+        const lines = itemLines(order.items);
+        for (let i = 0; i < lines.length; i++) {
+            const line = lines[i];
+            if (order.status === 'Void' || isDone(order, line)) {
+                continue;
+            }
+            const later = pace !== null && pace.starts[i] > now;
             let item = items.get(line.name);
             if (!item) {
                 item = { name: line.name, count: 0, modifiers: new Map() };
                 items.set(line.name, item);
             }
-            item.count += line.count;
+            add(item, line.count, later);
             const modifiers = lineModifiers(line);
             if (modifiers !== null) {
                 const sorted = modifiers.sort();
@@ -43,12 +57,12 @@ export function allDayCounts(orders, isDone) {
                     row = { name: sorted.join(', '), count: 0 };
                     item.modifiers.set(key, row);
                 }
-                row.count += line.count;
+                add(row, line.count, later);
             }
         }
     }
     return [...items.values()]
-        .map(item => ({ name: item.name, count: item.count, modifiers: [...item.modifiers.values()].sort(byCountThenName) }))
+        .map(({ modifiers, ...item }) => ({ ...item, modifiers: [...modifiers.values()].sort(byCountThenName) }))
         .sort(byCountThenName);
 }
 
@@ -60,9 +74,10 @@ export function openCounts() {
 // Whether two results of allDayCounts() say the same: a panel showing one
 // shows the other.
 export function sameCounts(a, b) {
-    return a.length === b.length && a.every((item, i) => item.name === b[i].name && item.count === b[i].count &&
+    const same = (x, y) => x.name === y.name && x.count === y.count && x.later === y.later;
+    return a.length === b.length && a.every((item, i) => same(item, b[i]) &&
         item.modifiers.length === b[i].modifiers.length &&
-        item.modifiers.every((row, m) => row.name === b[i].modifiers[m].name && row.count === b[i].modifiers[m].count));
+        item.modifiers.every((row, m) => same(row, b[i].modifiers[m])));
 }
 
 // Whether `order` still has `name` to make.

@@ -13,6 +13,7 @@ import { changeMarks } from './changed-lines.js';
 import { itemFlags } from './highlight.js';
 import { flagsUnseen } from './flags-seen.js';
 import { dueText } from './time-text.js';
+import { START_SHOWN_MS, lineState, orderPacing } from './pacing.js';
 
 // A card shows at most this many lines, far more than its share of the
 // board holds: an order of thousands of lines costs a redraw no more than
@@ -54,7 +55,10 @@ export const MAX_CARD_LINES = 60;
 // (`lateAfter`: its due time, or the station's) and warned (`warnAfter`,
 // or null) and whether the clear look's warning word shows (`warnWord`);
 // what kind of order it is (`orderType`, as the server names it, or null)
-// and whether it is a rush.
+// and whether it is a rush; and the pacing of its lines (`paced`: for each
+// line it holds, "l" and the moment it starts for one to make later, "s"
+// and the moment its START ends for one just started, "" otherwise,
+// joined by "|"; empty for an order that is not paced).
 export function cardShows(order, {
     kind = 'board', position, from = 0, to = MAX_CARD_LINES, modFrom = 0, modTo = null, cut = null, last = true,
     continued = false,
@@ -64,6 +68,16 @@ export function cardShows(order, {
     let done = '';
     for (let i = from; i < Math.min(to, lines.length); i++) {
         done += isLineDone(order, lines[i]) ? '1' : '0';
+    }
+    const pace = kind === 'recalled' ? null : orderPacing(order);
+    let paced = '';
+    if (pace !== null) {
+        const now = Date.now();
+        const marks = [];
+        for (let i = from; i < Math.min(to, lines.length); i++) {
+            marks.push(paceMark(order, pace, i, now));
+        }
+        paced = marks.join('|');
     }
     return {
         kind, position, from, to, modFrom, modTo, cut, last, continued, tall, key, holds, layout, ticks,
@@ -82,5 +96,14 @@ export function cardShows(order, {
         warnWord: look === 'clear' && last && isWarnedNow(order, lateAfterMs, warnAfterMs),
         orderType: orderTypeOf(order),
         rush: isRush(order),
+        paced,
     };
+}
+
+// How line `i` of `order`, paced as `pace` (orderPacing()), is marked at
+// `now`: "l" and its start while it is to be made later, "s" and the end
+// of its START once it has started, "" otherwise.
+export function paceMark(order, pace, i, now) {
+    const state = lineState(order, pace, i, now);
+    return state === 'later' ? 'l' + pace.starts[i] : state === 'start' ? 's' + (pace.starts[i] + START_SHOWN_MS) : '';
 }

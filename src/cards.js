@@ -6,12 +6,12 @@
 // right on a card as it stands; the marks on lines that a card cannot hold;
 // and the refreshers of the cards on screen, which this module alone keeps.
 
-import { makeElement } from './elements.js';
+import { makeElement, showText } from './elements.js';
 import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { isLate, isReady, isWarned, orderElapsedNow } from './records.js';
 import { measureTickingBoxes, showTickingText } from './ticking.js';
-import { minutesSecondsText } from './time-text.js';
+import { minutesSecondsText, timeLeftText } from './time-text.js';
 
 const FOOTER_COLOUR = '#3b4460';
 const RECALLED_FOOTER_COLOUR = '#9370DB';
@@ -204,9 +204,11 @@ function renderLines(shows, parts) {
     const from = shows.from;
     const to = Math.min(shows.to, count);
     const lines = parts.lines ? content.appendChild(makeElement('div', parts.lines)) : content;
+    const paced = shows.paced === '' ? [] : shows.paced.split('|');
     for (let i = from; i < to; i++) {
         const modifiers = [i === from ? shows.modFrom : 0, i === to - 1 && shows.modTo !== null ? shows.modTo : Infinity];
-        renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item, modifiers);
+        renderTicketLine(all, shows.changes, shows.flags, i, shows.done[i - from] === '1', lines, parts.item, modifiers,
+            paced[i - from] || '');
     }
     if (shows.cut !== null) {
         // A ticket's part holds the lines its packing measured to fit: its
@@ -265,8 +267,14 @@ function renderFooter(shows, parts) {
 // a new drawing of the card shows.
 function cardTimer(card, order, shows, footer) {
     const seconds = shows.last ? footer.lastElementChild : null;
+    // Live: the full view writes its lines into the card after it is built.
+    const waiting = card.getElementsByClassName('start-in');
+    const starting = card.getElementsByClassName('start-now');
     let colour = null;
     return () => {
+        if (!showPacing(waiting, starting)) {
+            return false;
+        }
         const elapsed = orderElapsedNow(order);
         const late = isLate(shows.status, elapsed, shows.lateAfter);
         const warned = isWarned(shows.status, elapsed, shows.warnAfter, shows.lateAfter);
@@ -289,6 +297,27 @@ function cardTimer(card, order, shows, footer) {
         return true;
     };
 }
+
+// The time left to each waiting line's start (`waiting`, its `start-in`
+// marks); false once one has started, or a START (`starting`) has had its
+// time, which only a new drawing of the card shows.
+function showPacing(waiting, starting) {
+    const now = Date.now();
+    for (const mark of starting) {
+        if (mark.endsAt <= now) {
+            return false;
+        }
+    }
+    for (const mark of waiting) {
+        if (mark.startAt <= now) {
+            return false;
+        }
+        showText(mark, startInText(mark.startAt, now));
+    }
+    return true;
+}
+
+const startInText = (start, now) => 'start in ' + timeLeftText(start - now);
 
 // An order's time as its card shows it: whole seconds in the classic look,
 // minutes and seconds in the clear one.
@@ -316,10 +345,11 @@ const ALL_MODIFIERS = [0, Infinity];
 // lines its `changes` removed) into `target`, as renderItem() does, with
 // its mark of a change and its labels (`flags`, of itemFlags()); `done`:
 // whether the cook marked it done; `modifiers`: those it shows.
-export function renderTicketLine(lines, changes, flags, i, done, target, itemClass, modifiers = ALL_MODIFIERS) {
+export function renderTicketLine(lines, changes, flags, i, done, target, itemClass, modifiers = ALL_MODIFIERS,
+    pace = '') {
     if (i < lines.length) {
         renderItem(lines[i], target, itemClass, i, done, changes === null ? null : changes.marks[i], flags.lines[i],
-            modifiers);
+            modifiers, pace);
     } else {
         renderItem(changes.removed[i - lines.length], target, itemClass, undefined, false, 'removed', null, modifiers);
     }
@@ -334,18 +364,31 @@ export function renderTicketLine(lines, changes, flags, i, done, target, itemCla
 // { was } with the count it had, and its `flag` (highlight.js: the labels of
 // the item and of each modifier, or null). Of a line taller than a column
 // a part shows the modifiers [from, to) of `modifiers`; one that goes on
-// from the part before marks its name so.
+// from the part before marks its name so. A paced line (`pace`, of a card's
+// description: "l" and its start, "s" and the end of its START) says when
+// it starts, or that it has.
 export function renderItem(line, content, itemClass, index, done = false, mark = null, flag = null,
-    [modifierFrom, modifierTo] = ALL_MODIFIERS) {
+    [modifierFrom, modifierTo] = ALL_MODIFIERS, pace = '') {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
     let className = done ? 'order-item-line done' : 'order-item-line';
     if (mark !== null) {
         className += typeof mark === 'string' ? ' ' + mark : ' changed';
     }
+    if (pace[0] === 'l') {
+        className += ' later';
+    }
     const text = target.appendChild(makeElement('div', className, line.count + ' ' + shownText(line.name)));
     flagWith(text, flag === null ? null : flag.line);
     if (mark !== null && typeof mark === 'object') {
         text.append(' ', makeElement('span', 'was-count', '(was ' + mark.was + ')'));
+    }
+    if (pace[0] === 'l') {
+        const start = Number(pace.slice(1));
+        text.append(' ');
+        text.appendChild(makeElement('span', 'start-in', startInText(start, Date.now()))).startAt = start;
+    } else if (pace[0] === 's') {
+        text.append(' ');
+        text.appendChild(makeElement('span', 'start-now', 'START')).endsAt = Number(pace.slice(1));
     }
     if (modifierFrom > 0) {
         text.append(' ', makeElement('span', 'continued-mark', 'cont.'));

@@ -2,19 +2,20 @@
 // second, that refreshes it, the footer and the cards' seconds together: the
 // view repaints once a second rather than once for each of them. The same
 // tick brings the orders for later onto the board at their release and
-// counts down the time left to it, hears an order turn late, where the
-// station wants a sound for it,
-// lets the sounds rest when they have been idle, and tells the host that the
-// page still answers.
+// counts down the time left to it, hears a paced line start and an order
+// turn late, where the station wants a sound for them, lets the sounds rest
+// when they have been idle, and tells the host that the page still
+// answers.
 
 import { orders } from './display-state.js';
-import { lateAfterMs, lateSound } from './station-config.js';
+import { lateAfterMs, lateSound, startSound } from './station-config.js';
 import { render } from './board.js';
 import { refreshCards } from './cards.js';
 import { updateFooter } from './footer.js';
 import { holdTickingSizes, showTickingText } from './ticking.js';
 import { LATE_SOUND_GAP_MS, lateWatch, soundGate } from './alerts.js';
-import { playLateSound, restSoundsIfIdle } from './sounds.js';
+import { playLateSound, playNewOrderChime, restSoundsIfIdle } from './sounds.js';
+import { startWatch } from './pacing.js';
 import { tellHostAlive } from './health.js';
 import { reportStation } from './host.js';
 import { clockText } from './time-text.js';
@@ -23,6 +24,10 @@ import { countUpcomingDown } from './upcoming-list.js';
 
 const turnedLate = lateWatch();
 const lateGate = soundGate(LATE_SOUND_GAP_MS);
+const linesStarted = startWatch();
+// Lines of a rush that start together are one chime.
+const START_SOUND_GAP_MS = 5000;
+const startGate = soundGate(START_SOUND_GAP_MS);
 
 export function startClock() {
     updateSystemClock();
@@ -44,6 +49,15 @@ const TICK_WORK = [
         countUpcomingDown();
     }],
     ['the footer', () => updateFooter()],
+    // A line that starts redraws the board: its mark, the all-day counts.
+    ['the lines\' starts', () => {
+        if (linesStarted(orders, Date.now())) {
+            if (startSound && startGate(Date.now())) {
+                playNewOrderChime();
+            }
+            render();
+        }
+    }],
     ['the cards\' times', () => {
         if (!refreshCards()) {
             render();

@@ -4,7 +4,8 @@
 
 import { fullView, orders, selectedIndex } from './display-state.js';
 import { CARD_PARTS, renderOrder, renderTicketLine, ticketLineCount } from './cards.js';
-import { cardShows } from './card-shows.js';
+import { cardShows, paceMark } from './card-shows.js';
+import { orderPacing } from './pacing.js';
 import { isLineDone } from './done-lines.js';
 import { makeElement } from './elements.js';
 import { itemLines } from './items.js';
@@ -28,8 +29,12 @@ export function renderFullView() {
     box.appendChild(card);
 
     const { changes } = shows;
+    // The same marks of pacing as the board's ticket.
+    const pace = orderPacing(order);
+    const now = Date.now();
     const writeLine = (i, target) => renderTicketLine(lines, changes, shows.flags, i,
-        i < lines.length && isLineDone(order, lines[i]), target, CARD_PARTS.full.item);
+        i < lines.length && isLineDone(order, lines[i]), target, CARD_PARTS.full.item, undefined,
+        pace !== null && i < lines.length ? paceMark(order, pace, i, now) : '');
     const column = card.querySelector('.' + CARD_PARTS.full.lines);
     const starts = fullViewPages(order, ticketLineCount(lines, changes), changes, column, writeLine);
     const pages = starts.length;

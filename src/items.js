@@ -19,7 +19,8 @@ export function statusLabel(status) {
     return status === undefined || status === null || status === '' ? 'In Progress' : shownText(status);
 }
 
-function modifierKey(entry) {
+// Which line of its item an entry counts on: the key of its modifier list.
+export function modifierKey(entry) {
     const modifiers = entry !== null && typeof entry === 'object' ? entry.modifiers : null;
     return Array.isArray(modifiers) && modifiers.length > 0 ? modifiers.join(MODIFIER_SEPARATOR) : NO_MODIFIERS;
 }

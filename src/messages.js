@@ -23,6 +23,7 @@ import { chimesFor, soundGate } from './alerts.js';
 import { noteItemsChange, pruneChangeMarks } from './changed-lines.js';
 import { pruneFlagsSeen } from './flags-seen.js';
 import { orderTimes, pruneReleased } from './releases.js';
+import { prunePacing } from './pacing.js';
 import { shownText } from './items.js';
 
 // With every new order chiming, a burst of them is one chime.
@@ -68,6 +69,7 @@ function applyInitSnapshot(snapshot, link) {
     pruneChangeMarks(orders);
     pruneFlagsSeen(orders);
     pruneReleased(orders);
+    prunePacing(orders);
     for (const order of orders) {
         if (shownBefore.has(order.orderId)) {
             noteItemsChange(order, shownBefore.get(order.orderId));

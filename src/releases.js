@@ -7,6 +7,7 @@
 // a display started again says no release late again. No DOM.
 
 import { describe, releaseBeforeMs } from './station-config.js';
+import { longestPrep } from './pacing.js';
 import { forgetClosedOrders, isRecord } from './records.js';
 import { keptCopy } from './coalesced.js';
 
@@ -34,11 +35,16 @@ export function orderTimes(source) {
     return { dueAt: source.dueAt ?? null, releaseAt: source.releaseAt ?? null, problem: null };
 }
 
-// When `order` is wanted on the board; null for an order for now. A held
-// order comes on no earlier than its `notBefore` (releaseNoEarlierThan()).
+// When `order` is wanted on the board; null for an order for now. A paced
+// order comes on no later than its due time less its longest line's time,
+// and a held order no earlier than its `notBefore` (releaseNoEarlierThan()).
 export function releaseOf(order) {
-    const given = typeof order.releaseAt === 'number' ? order.releaseAt
+    let given = typeof order.releaseAt === 'number' ? order.releaseAt
         : typeof order.dueAt === 'number' ? order.dueAt - releaseBeforeMs : null;
+    const prep = given !== null && typeof order.dueAt === 'number' ? longestPrep(order) : null;
+    if (prep !== null) {
+        given = Math.min(given, order.dueAt - prep);
+    }
     return given !== null && typeof order.notBefore === 'number' ? Math.max(given, order.notBefore) : given;
 }
 

@@ -150,7 +150,8 @@ function stationLook(look, report) {
     return 'classic';
 }
 
-// "MarkChanges", "LateSound" and "RushFirst": true or false; `otherwise`
+// "MarkChanges", "LateSound", "RushFirst", "Pacing" and "StartSound": true
+// or false; `otherwise`
 // (false unless said) when left out or not a switch.
 function stationSwitch(name, value, report, without, otherwise = false) {
     if (value === false || value === true) {
@@ -247,6 +248,8 @@ export let markChanges = false;                          // an order's changed l
 export let chime = 'first';                              // which new orders chime: 'first', 'every', 'off'
 export let lateSound = false;                            // a sound when an order turns late
 export let rushFirst = true;                             // rush orders stand first on the board
+export let pacing = true;                                // lines started so that an order's lines finish together
+export let startSound = false;                           // the chime when a line waiting to be made starts
 export let volume = DEFAULT_VOLUME;                      // the chime's and the late sound's volume
 export let highlightRules = Object.freeze([]);           // the rules that flag lines, in their order
 
@@ -277,6 +280,9 @@ export function applyStationConfig(config, report, reload = false) {
     lateSound = take(lateSound, say => stationSwitch('LateSound', config.LateSound, say, 'a late order makes no sound'));
     rushFirst = take(rushFirst,
         say => stationSwitch('RushFirst', config.RushFirst, say, 'rush orders stand first on the board', true));
+    pacing = take(pacing, say => stationSwitch('Pacing', config.Pacing, say, 'the lines are paced', true));
+    startSound = take(startSound,
+        say => stationSwitch('StartSound', config.StartSound, say, 'a line that starts makes no sound'));
     volume = take(volume, say => stationVolume(config.Volume, say));
     highlightRules = take(highlightRules, say => stationHighlight(config.Highlight, say));
     server = config.ServerIP;

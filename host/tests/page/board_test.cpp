@@ -379,6 +379,7 @@ TEST_F(Board, EveryFieldOfACardsDescriptionIsRebuiltOrPutRightAsANewCardShowsIt)
       {"warnWord", "true", false},
       {"orderType", "'Delivery'", false},
       {"rush", "true", false},
+      {"paced", "'l' + (Date.now() + 60000)", false},
   };
   std::vector<std::string> fields;
   for (const Case& c : cases) fields.emplace_back(c.field);
