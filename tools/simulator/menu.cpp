@@ -7,29 +7,35 @@
 namespace simulator {
 namespace {
 
+// A dish of the menu: its name, how long one takes to make, and the
+// modifiers a guest may ask for.
 struct Dish {
   const char* name;
+  int prep_seconds;
   std::vector<const char*> modifiers;
 };
 
 const std::array<Dish, 8> kDishes = {{
-    {"Classic Burger", {"no onion", "extra cheese", "no pickles", "well done"}},
-    {"Veggie Burger", {"vegan bun", "no sauce", "add avocado"}},
-    {"Fries", {"large", "no salt", "cajun spice"}},
-    {"Chicken Wrap", {"spicy", "no mayo", "extra lettuce"}},
-    {"Caesar Salad", {"no croutons", "dressing on the side", "add chicken"}},
-    {"Tomato Soup", {}},
-    {"Milkshake", {"vanilla", "chocolate", "strawberry", "oat milk"}},
-    {"Onion Rings", {"extra dip"}},
+    {"Classic Burger", 420, {"no onion", "extra cheese", "no pickles", "well done"}},
+    {"Veggie Burger", 360, {"vegan bun", "no sauce", "add avocado"}},
+    {"Fries", 180, {"large", "no salt", "cajun spice"}},
+    {"Chicken Wrap", 240, {"spicy", "no mayo", "extra lettuce"}},
+    {"Caesar Salad", 120, {"no croutons", "dressing on the side", "add chicken"}},
+    {"Tomato Soup", 60, {}},
+    {"Milkshake", 90, {"vanilla", "chocolate", "strawberry", "oat milk"}},
+    {"Onion Rings", 210, {"extra dip"}},
 }};
 
-// One unit of `dish`, its modifiers drawn from the dish's own list.
+// One unit of `dish`, its modifiers drawn from the dish's own list, with
+// how long it takes to make.
 nlohmann::ordered_json unit(Menu& menu, const Dish& dish) {
   nlohmann::ordered_json modifiers = nlohmann::ordered_json::array();
   for (const char* modifier : dish.modifiers)
     if (menu.chance(0.25)) modifiers.push_back(modifier);
-  return modifiers.empty() ? nlohmann::ordered_json::object()
-                           : nlohmann::ordered_json{{"modifiers", modifiers}};
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  if (!modifiers.empty()) entry["modifiers"] = modifiers;
+  entry["prepSeconds"] = dish.prep_seconds;
+  return entry;
 }
 
 // A position in a list of `size` (at least one) entries.
