@@ -366,13 +366,16 @@ export function renderTicketLine(lines, changes, flags, i, done, target, itemCla
 // a part shows the modifiers [from, to) of `modifiers`; one that goes on
 // from the part before marks its name so. A paced line (`pace`, of a card's
 // description: "l" and its start, "s" and the end of its START) says when
-// it starts, or that it has.
+// it starts, or that it has, until it is done.
 export function renderItem(line, content, itemClass, index, done = false, mark = null, flag = null,
     [modifierFrom, modifierTo] = ALL_MODIFIERS, pace = '') {
     const target = itemClass ? content.appendChild(makeElement('div', itemClass)) : content;
     let className = done ? 'order-item-line done' : 'order-item-line';
     if (mark !== null) {
         className += typeof mark === 'string' ? ' ' + mark : ' changed';
+    }
+    if (done) {
+        pace = '';
     }
     if (pace[0] === 'l') {
         className += ' later';

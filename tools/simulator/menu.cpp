@@ -63,8 +63,10 @@ std::string Menu::hash() {
 OrderTerms Menu::terms() {
   static const char* const kKinds[] = {"Dine in", "Takeout", "Delivery"};
   OrderTerms terms;
-  terms.type = kKinds[any_of(*this, std::size(kKinds))];
-  if (chance(1.0 / 15)) terms.priority = "rush";
+  terms.type =
+      kKinds[std::uniform_int_distribution<size_t>(0, std::size(kKinds) - 1)(terms_random_)];
+  if (std::uniform_real_distribution<double>(0, 1)(terms_random_) < 1.0 / 15)
+    terms.priority = "rush";
   return terms;
 }
 

@@ -12,7 +12,7 @@ namespace simulator {
 
 class Menu {
  public:
-  explicit Menu(uint32_t seed) : random_(seed) {}
+  explicit Menu(uint32_t seed) : random_(seed), terms_random_(seed + 1) {}
 
   // An item map of one to four items, each with one to three units whose
   // modifiers are drawn from the item's own list; about one order in eight
@@ -25,7 +25,8 @@ class Menu {
   // Twelve hex digits: the identity of a new order.
   std::string hash();
   // A new order's kind (dine in, takeout or delivery) and, one in fifteen,
-  // a rush.
+  // a rush: drawn apart from the items, so that a seed gives the items it
+  // always gave.
   OrderTerms terms();
 
   bool chance(double probability);
@@ -33,6 +34,7 @@ class Menu {
 
  private:
   std::mt19937 random_;
+  std::mt19937 terms_random_;
 };
 
 }  // namespace simulator

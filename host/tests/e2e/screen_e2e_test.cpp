@@ -340,13 +340,17 @@ TEST_P(FilledStationTraffic, ShowsTheSimulatorsTraffic) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, FilledStationTraffic,
-    ::testing::Values(
-        TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
-        TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
-        TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10, "board-flow-1920x1080.png"},
-        TrafficCase{"AllDayPinned", 1920, 1080, R"(, "AllDay": "pinned")", 3, "all-day.png"},
-        TrafficCase{"ClearRush", 1920, 1080, R"(, "Layout": "flow", "Look": "clear")", 0,
-                    "board-clear-1920x1080.png", KETTLEBAY_RUSH_SCENARIO}),
+    ::testing::Values(TrafficCase{"Landscape", 1920, 1080, "", 6, "board-1920x1080.png"},
+                      TrafficCase{"Portrait", 1080, 1920, "", 9, "board-portrait.png"},
+                      TrafficCase{"Flow", 1920, 1080, R"(, "Layout": "flow")", 10,
+                                  "board-flow-1920x1080.png"},
+                      // Its first card's first line taken done: the first order's, not a
+                      // rush's put first, and not one pacing marked to make later.
+                      TrafficCase{"AllDayPinned", 1920, 1080,
+                                  R"(, "AllDay": "pinned", "Pacing": false, "RushFirst": false)", 3,
+                                  "all-day.png"},
+                      TrafficCase{"ClearRush", 1920, 1080, R"(, "Layout": "flow", "Look": "clear")",
+                                  0, "board-clear-1920x1080.png", KETTLEBAY_RUSH_SCENARIO}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The installed station (its configuration as packaged) on a filled

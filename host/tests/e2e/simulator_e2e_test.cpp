@@ -183,7 +183,9 @@ TEST_F(Kitchen, ReturnAndSpaceServeOneOrderEachAlsoWithTheServeButtonFocused) {
 TEST_F(Kitchen, ShowsABusyBoard) {
   // The simulator's own traffic, repeatable by its seed: within a minute the
   // board holds four cards, party orders among them cut with their marker,
-  // and more orders pending.
+  // and more orders pending; the first order selected, in the first card
+  // (no rush put ahead of it).
+  write_config(server_host_, R"("RushFirst": false)");
   start_simulator_with({"--rate", "10", "--seed", "5"});
   start_display();
   ASSERT_TRUE(screen_shows(

@@ -5,6 +5,8 @@
 // station asks; the all-day counts tell what to make now from what starts
 // later, the full view shows the same marks, and a station that does not
 // pace, or an order without times, shows none.
+#include <filesystem>
+
 #include "linked_page.h"
 #include "test_paths.h"
 
@@ -47,7 +49,8 @@ class Pacing : public LinkedPage {
 };
 
 TEST_F(Pacing, APacedOrdersLinesStartSoThatTheyFinishTogether) {
-  startLinked(kLocalNoon, R"("Look": "clear", "StartSound": true, "Chime": "off")");
+  startLinked(kLocalNoon,
+              R"("Look": "clear", "StartSound": true, "Chime": "off", "LateAfterSeconds": 600)");
   sendOrder(1, "paced");
   sendOrder(2, "{Tea: [{}]}");
   // The burger at once; the fries at 4:00, the salad at 5:00, the cola at 7:00.
@@ -64,13 +67,21 @@ TEST_F(Pacing, APacedOrdersLinesStartSoThatTheyFinishTogether) {
                                     colourVision.parseColour(getComputedStyle(content).backgroundColor));)js");
   for (const auto& [vision, ratio] : contrast.items())
     EXPECT_GE(ratio.get<double>(), 4.5) << vision;
+  std::filesystem::create_directories(KETTLEBAY_SCREENSHOT_DIR);
+  const auto picture = [&](const char* name) {
+    cairo_surface_t* shot = PageTest::snapshot();
+    cairo_surface_write_to_png(shot, (std::string(KETTLEBAY_SCREENSHOT_DIR "/") + name).c_str());
+    cairo_surface_destroy(shot);
+  };
   tick(kSecond);
   EXPECT_EQ(run("return lines(1)[1]"), json::parse(R"(["1 Fries", true, "start in 3:59"])"));
+  picture("paced-before.png");
   // At 4:00 the fries start: START, and the chime.
   tick(4 * kMinute - kSecond);
   EXPECT_EQ(run("return lines(1).slice(0, 3)"), json::parse(R"([["1 Burger", false, ""],
       ["1 Fries", false, "START"], ["1 Salad", true, "start in 1:00"]])"));
   EXPECT_EQ(soundsPlayed().size(), 1u);
+  picture("paced-started.png");
   EXPECT_EQ(run("return counts()"),
             json::parse(R"([["Burger", 1, 0], ["Fries", 1, 0], ["Tea", 1, 0],
       ["Cola", 0, 1], ["Salad", 0, 1]])"));
