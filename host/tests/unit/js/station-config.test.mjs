@@ -108,6 +108,28 @@ test('the marks, the chimes, the late sound and the volume: their defaults, thei
     }
 });
 
+test('the rush, the pacing and the warning: their defaults, their values, and a line for the rest', () => {
+    const settings = () => [config.rushFirst, config.pacing, config.startSound, config.warnAfterMs];
+    const cases = [
+        [{}, [true, true, false, null], []],
+        [{ RushFirst: false, Pacing: false, StartSound: true, WarnAfterSeconds: 60 }, [false, false, true, 60000], []],
+        [{ LateAfterSeconds: 300, WarnAfterSeconds: 299.5 }, [true, true, false, 299500], []],
+        [{ RushFirst: 'no', Pacing: 0, StartSound: 'on', WarnAfterSeconds: 90 }, [true, true, false, null], [
+            '"WarnAfterSeconds" is integer `90`, not a number above 0 and below "LateAfterSeconds" (90); ' +
+                'no card is warned before it is late',
+            '"RushFirst" is string "no", not true or false; rush orders stand first on the board',
+            '"Pacing" is integer `0`, not true or false; the lines are paced',
+            '"StartSound" is string "on", not true or false; a line that starts makes no sound']],
+        [{ WarnAfterSeconds: 0 }, [true, true, false, null], ['"WarnAfterSeconds" is integer `0`, not a number above 0 ' +
+            'and below "LateAfterSeconds" (90); no card is warned before it is late']],
+    ];
+    for (const [members, expected, lines] of cases) {
+        const result = apply(members);
+        assert.deepEqual(settings(), expected, JSON.stringify(members));
+        assert.deepEqual(result.lines, lines, JSON.stringify(members));
+    }
+});
+
 test('a setting that cannot be used is one line naming its value and what applies instead', () => {
     const actions = '(serve, next, previous, recall, card1, card2, card3, card4, card5, card6, card7, card8, card9, expand, allday, recent, upcoming)';
     const cases = [
