@@ -192,11 +192,12 @@ const char* const kFiftyRules =
 
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
 // all-day counts pinned beside the board, laid out as `layout`, and `held`
-// orders for later beside them, due an hour and more from now. What one
+// orders for later beside them, due an hour and more from now; `paced`,
+// each entry saying how long it takes (1 to 10 minutes). What one
 // redraw costs (the recount of every open line, then the board and the
 // counts rebuilt and laid out), and a key's press to the frame that shows it.
 void rush_board(const std::string& layout, const std::string& more = "",
-                const std::string& tag = "", int held = 0) {
+                const std::string& tag = "", int held = 0, bool paced = false) {
   const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_") + tag;
   const char* menu[] = {"Burger", "Fries", "Shake", "Soup", "Salad", "Wrap", "Pie", "Tea"};
   const char* modifiers[] = {"no onion", "large", "extra cheese", "vanilla", "spicy", "no salt"};
@@ -207,6 +208,7 @@ void rush_board(const std::string& layout, const std::string& more = "",
       const std::string name =
           std::string(menu[(n + line) % 8]) + " " + std::to_string(1 + line % 3);
       json entry = line % 3 ? json{{"modifiers", {modifiers[(n + line) % 6]}}} : json::object();
+      if (paced) entry["prepSeconds"] = 60 * (1 + (n + line) % 10);
       items[name].push_back(entry);
     }
     json order = record(n);
@@ -393,6 +395,8 @@ int main(int argc, char** argv) {
   rush_board("flow", ", Look: 'clear'", "clear_");
   rush_board("grid", "", "held_", 100);
   rush_board("flow", "", "held_", 100);
+  rush_board("grid", "", "paced_", 0, true);
+  rush_board("flow", "", "paced_", 0, true);
 
   return 0;
 }
