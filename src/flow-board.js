@@ -77,8 +77,11 @@ function measureFrame(host, sizing) {
     const footer = card.children[2].getBoundingClientRect().height;
     const markerHeight = marker.getBoundingClientRect().height;
     const empty = card.getBoundingClientRect().height - markerHeight;
+    const headerBox = card.children[0].getBoundingClientRect().height;
     card.remove();
-    frame = { sizing, header: empty - footer, footer, wrapped: measureFooterPieces(host), marker: markerHeight };
+    frame = {
+        sizing, header: empty - footer, headerBox, footer, wrapped: measureFooterPieces(host), marker: markerHeight,
+    };
 }
 
 // Measures ticket `first` of `orders`, which has no heights at `sizing`,
@@ -94,7 +97,9 @@ function measureTickets(host, first, sizing, most = MEASURE_BATCH) {
         batch.push({ order, changes, card: host.appendChild(measuringCard(order, count)) });
     }
     for (const { order, changes, card } of batch) {
-        measuredLines.set(order.items, { sizing, changes, ...lineHeights(card.children[1]) });
+        measuredLines.set(order.items, {
+            sizing, changes, header: card.children[0].getBoundingClientRect().height, ...lineHeights(card.children[1]),
+        });
     }
     for (const { card } of batch) {
         card.remove();
@@ -114,7 +119,10 @@ function ticketSizes(order, sizing) {
     // Lines beyond those measured never fit: they are counted as cut.
     const lines = all > known.lines.length ? known.lines.concat(new Array(all - known.lines.length).fill(Infinity))
         : known.lines;
-    return { header: frame.header, footer: frame.footer, lines, rows: known.rows };
+    // A header taller than an empty ticket's (a late release's line) takes
+    // its room too.
+    const header = frame.header + Math.max(0, known.header - frame.headerBox);
+    return { header, footer: frame.footer, lines, rows: known.rows };
 }
 
 // Draws the flow board into `board`: `columns` columns, the last one

@@ -47,6 +47,9 @@ function readPreps(items, lines) {
     return preps;
 }
 
+// Per items object, its order's pacing as last worked out.
+const pacingOfItems = new WeakMap();
+
 // The pacing of `order` now: { origin, starts }, when it came onto the
 // board and when each of its lines (itemLines()) starts, in ms since the
 // epoch; null for an order that is not paced (the station does not pace,
@@ -60,9 +63,18 @@ export function orderPacing(order) {
         return null;
     }
     const origin = order.runningSince - (typeof order.elapsed === 'number' ? order.elapsed : 0);
+    const due = typeof order.dueAt === 'number' ? order.dueAt : null;
+    // Worked out once for an order's items, its start and its due time: a
+    // redraw reads it for every open order's counts and every ticket.
+    const known = pacingOfItems.get(order.items);
+    if (known !== undefined && known.origin === origin && known.due === due) {
+        return known;
+    }
     const longest = Math.max(...preps.map(prep => prep ?? 0));
-    const target = typeof order.dueAt === 'number' ? order.dueAt : origin + longest;
-    return { origin, starts: preps.map(prep => Math.max(origin, target - (prep ?? 0))) };
+    const target = due ?? origin + longest;
+    const paced = Object.freeze({ origin, due, starts: preps.map(prep => Math.max(origin, target - (prep ?? 0))) });
+    pacingOfItems.set(order.items, paced);
+    return paced;
 }
 
 // The longest time of `order`'s lines in ms, or null where none says: a

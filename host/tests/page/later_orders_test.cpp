@@ -192,6 +192,27 @@ TEST_F(LaterOrders, ALongerLeadReloadedBringsTheOrdersItReachesOnTime) {
                                     "board": [["1", "due 12:20", null, "0"]]})"));
 }
 
+// On the flow board a late release's line in the header takes its room:
+// the packing counts it, so that no part of the ticket runs past its
+// column and every line of it is on the board or counted by a marker.
+TEST_F(LaterOrders, ALateReleasesHeaderLineIsCountedByTheFlowBoard) {
+  startLinked(kLocalNoon, R"("Layout": "flow")");
+  sendOrder(1, "{dueAt: t0 + 5 * 60000}");
+  serverSends(
+      run("const t0 = " + kLocalNoon + R"(; return JSON.stringify({orderId: 2, orderHash: 'h2',
+      dueAt: t0 + 5 * 60000, items: Object.fromEntries(Array.from({length: 40}, (_, i) => ['Dish ' + i, [{}]]))}))")
+          .get<std::string>());
+  const json parts = run(R"js(await frame();
+    return [...ordersContainer.querySelectorAll('.order-card')].map(card => {
+      const content = card.querySelector('.order-content');
+      return [card.querySelector('.late-release')?.textContent ?? null,
+              content.scrollHeight <= content.clientHeight + 1, rect(card).bottom <= rect(ordersContainer).bottom + 0.5];
+    });)js");
+  ASSERT_GE(parts.size(), 3u) << parts;
+  for (const json& part : parts)
+    EXPECT_EQ(part, json::parse(R"(["RELEASED LATE 10:00", true, true])")) << parts;
+}
+
 // An order promised for a time is late from it, whatever the station's
 // late time says, on every mark of late: the card, the pace strip's count,
 // the health file's.
