@@ -134,31 +134,26 @@ export function updateOrderRecord(order, update, times = NO_TIMES) {
     setKind(order, update);
 }
 
-// What kind of order an update says it is, and whether it is a rush, as a
-// record of a snapshot carries them: only where it says so.
-function setKind(order, update) {
-    for (const name of ['orderType', 'priority']) {
-        if (update[name] === undefined) {
+// Copies the members `names` of `source` onto `order`, each only where
+// `source` has one (`none`: its value for having none), as the server
+// writes a record.
+function copyMembers(order, source, names, none) {
+    for (const name of names) {
+        if (source[name] === none) {
             delete order[name];
         } else {
-            order[name] = update[name];
+            order[name] = source[name];
         }
     }
     return order;
 }
 
-// A record holds the times an order is promised for and wanted on the
-// board at only where it has them, as the server writes a record.
-export function setOrderTimes(order, times) {
-    for (const name of ['dueAt', 'releaseAt']) {
-        if (times[name] === null) {
-            delete order[name];
-        } else {
-            order[name] = times[name];
-        }
-    }
-    return order;
-}
+// What kind of order an update says it is, and whether it is a rush.
+const setKind = (order, update) => copyMembers(order, update, ['orderType', 'priority'], undefined);
+
+// The times an order is promised for and wanted on the board at
+// (orderTimes() in releases.js: null where it has none).
+export const setOrderTimes = (order, times) => copyMembers(order, times, ['dueAt', 'releaseAt'], null);
 
 export function isServable(order) {
     return SERVABLE_STATUSES.includes(order.status);
