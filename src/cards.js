@@ -6,7 +6,7 @@
 // right on a card as it stands; the marks on lines that a card cannot hold;
 // and the refreshers of the cards on screen, which this module alone keeps.
 
-import { makeElement, showText } from './elements.js';
+import { makeElement } from './elements.js';
 import { hiddenText, labelsOfLines } from './highlight.js';
 import { itemLines, lineModifiers, shownText, statusLabel } from './items.js';
 import { isLate, isReady, isWarned, orderElapsedNow } from './records.js';
@@ -312,7 +312,12 @@ function showPacing(waiting, starting) {
         if (mark.startAt <= now) {
             return false;
         }
-        showText(mark, startInText(mark.startAt, now));
+        // New data in the text node that is there, not a new node, which
+        // would repaint the whole board.
+        const text = startInText(mark.startAt, now);
+        if (mark.firstChild.data !== text) {
+            mark.firstChild.data = text;
+        }
     }
     return true;
 }
