@@ -138,7 +138,7 @@ keepReleasedWith(hostReleased.keep);
 // than the server meant.
 sayLateReleasesWith(order => reportStation('order ' + shownText(order.orderNum) + ' came onto the board ' +
     minutesSecondsText(order.lateRelease) + ' after its release', 'late-release',
-typeof order.orderId === 'string' ? order.orderId : undefined));
+    typeof order.orderId === 'string' ? order.orderId : undefined));
 tellHostWith(tellAlive);
 window.addEventListener('kettlebay-network-changed', onNetworkChanged);
 window.addEventListener('kettlebay-reload', reloadStationConfig);
