@@ -29,8 +29,6 @@ constexpr const char* kHelpers = R"(
   const board = () => [...ordersContainer.querySelectorAll('.order-card')].map(card =>
       [textOf(card, 'header-right'), textOf(card, 'due-time'), textOf(card, 'late-release'),
        textOf(card, 'footer-right')]);
-  const update = (num, members, status) => JSON.stringify(
-      {orderId: num, orderHash: 'h' + num, ...(status ? {orderStatus: status} : {}), items: {Fries: [{}]}, ...members});
 )";
 
 class LaterOrders : public LinkedPage {
@@ -43,9 +41,9 @@ class LaterOrders : public LinkedPage {
   // Sends order `num` with the members `members` (a JavaScript object whose
   // times count from `t0`, the clock's start).
   void sendOrder(int num, const std::string& members, const std::string& status = "Total") {
-    serverSends(run("const t0 = " + kLocalNoon + "; return update(" + std::to_string(num) + ", " +
-                    members + ", '" + status + "')")
-                    .get<std::string>());
+    serverSendsUpdate("{num: " + std::to_string(num) +
+                      (status.empty() ? "" : ", status: '" + status + "'") + ", ..." + members +
+                      "}");
   }
 };
 

@@ -36,6 +36,11 @@ void LinkedPage::serverSends(const std::string& text) {
       << "the page did not handle: " << text.substr(0, 200);
 }
 
+void LinkedPage::serverSendsUpdate(const std::string& fields) {
+  serverSends(
+      run("const t0 = " + kLocalNoon + "; return update(" + fields + ")").get<std::string>());
+}
+
 bool LinkedPage::waitForPage(const std::string& condition) {
   return waitUntil("until the page holds " + condition,
                    [&] { return eval("return !!(" + condition + ")") == true; });

@@ -22,6 +22,11 @@ class LinkedPage : public PageTest {
   void serverSends(const std::string& text);
   void serverSends(const nlohmann::json& message) { serverSends(message.dump()); }
 
+  // Sends the order update that helpers.js's update() makes of `fields` (a
+  // JavaScript object, whose times may count from `t0`: the clock's start,
+  // local noon) and waits until the page has handled it.
+  void serverSendsUpdate(const std::string& fields);
+
   // Sends a snapshot of the orders `records` (their list) at noon.
   void snapshot(const nlohmann::json& records) {
     serverSends(nlohmann::json{{"type", "init"}, {"activeOrders", records}, {"currentHour", 12}});

@@ -9,11 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-// `update(num, members)`: an update of order `num` with two fries;
 // `board()`: the board's cards, each [number, centre cell, rush word].
 constexpr const char* kHelpers = R"(
-  const update = (num, members = {}) => JSON.stringify(
-      {orderId: num, orderHash: 'h' + num, items: {Fries: [{}, {}]}, ...members});
   const board = () => [...ordersContainer.querySelectorAll('.order-card')].map(card =>
       [card.querySelector('.header-right').textContent, card.querySelector('.header-center').textContent,
        card.querySelector('.rush-word')?.textContent ?? null, card.classList.contains('rush')]);
@@ -22,9 +19,10 @@ constexpr const char* kHelpers = R"(
 class OrderKinds : public LinkedPage, public ::testing::WithParamInterface<const char*> {
  protected:
   OrderKinds() { useHelpers(kHelpers); }
+  // Order `num` with two fries and the members `members`.
   void sendOrder(int num, const std::string& members = "{}") {
-    serverSends(
-        run("return update(" + std::to_string(num) + ", " + members + ")").get<std::string>());
+    serverSendsUpdate("{num: " + std::to_string(num) + ", items: {Fries: [[], []]}, ..." + members +
+                      "}");
   }
 };
 

@@ -28,8 +28,6 @@ constexpr const char* kHelpers = R"(
       line.querySelector('.start-in, .start-now')?.textContent ?? '']);
   const lines = n => linesIn(cardOf(n));
   const counts = async () => (await import('/all-day.js')).openCounts().map(i => [i.name, i.count, i.later ?? 0]);
-  const update = (num, items, members = {}) => JSON.stringify(
-      {orderId: num, orderHash: 'h' + num, orderStatus: 'Total', items, ...members});
   // A burger of 7 minutes, fries of 3, a salad of 2 and a drink that says no time.
   const paced = {Burger: [{prepSeconds: 420}], Fries: [{prepSeconds: 180}], Salad: [{prepSeconds: 120}], Cola: [{}]};
 )";
@@ -42,9 +40,8 @@ class Pacing : public LinkedPage {
     addScript(read_text(KETTLEBAY_TEST_JS_DIR "/colour-vision.js"));
   }
   void sendOrder(int num, const std::string& items, const std::string& members = "{}") {
-    serverSends(run("const t0 = " + kLocalNoon + "; return update(" + std::to_string(num) + ", " +
-                    items + ", " + members + ")")
-                    .get<std::string>());
+    serverSendsUpdate("{num: " + std::to_string(num) + ", status: 'Total', items: " + items +
+                      ", ..." + members + "}");
   }
 };
 

@@ -25,6 +25,14 @@
             orderNum: num, orderId: hash, items: shorthand(items === undefined ? dishes(num, lines, line) : items),
             elapsed, runningSince: running ? Date.now() : null, served: false, status,
         }),
+        // An order update as the server sends it, as its text: order `num`
+        // with identity `hash`, `items` as record() takes them (one fries by
+        // default), `status` where one is given, and any `members` more (a
+        // due time, a kind...).
+        update: ({ num, hash = 'h' + num, items = { Fries: [[]] }, status, ...members }) => JSON.stringify({
+            orderId: num, orderHash: hash, ...(status === undefined ? {} : { orderStatus: status }),
+            items: shorthand(items), ...members,
+        }),
         // Once the next frame has started: what a redraw scheduled for it did
         // is done.
         frame: () => new Promise(resolve => requestAnimationFrame(() => resolve())),
