@@ -174,14 +174,7 @@ TEST_F(Health, OrdersForLaterAreHeldReleasedOnTimeAndALateReleaseIsSaidOnce) {
   start_display();
   // 301, 302 and 303 at once; 307 at its release.
   ASSERT_TRUE(file_says("kettlebay_active_orders", "4", 8000));
-  const auto late_lines = [&] {
-    const std::string said = outputs();
-    int count = 0;
-    for (size_t at = said.find("order 303 came onto the board 25:0"); at != std::string::npos;
-         at = said.find("order 303 came onto the board 25:0", at + 1))
-      ++count;
-    return count;
-  };
+  const auto late_lines = [&] { return count_of(outputs(), "order 303 came onto the board 25:0"); };
   const auto counted = [&] {
     const std::string file = read_all(file_);
     return std::vector<std::string>{value_of(file, "kettlebay_upcoming_orders"),
