@@ -4,9 +4,10 @@
 // hold an item. No DOM.
 
 import { orders } from './display-state.js';
-import { isLineDone } from './done-lines.js';
+import { doneMarks, isLineDone } from './done-lines.js';
 import { MODIFIER_SEPARATOR, itemLines, lineModifiers } from './items.js';
 import { orderPacing } from './pacing.js';
+import { pacing } from './station-config.js';
 
 function byCountThenName(a, b) {
     return b.count - a.count || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
@@ -66,9 +67,51 @@ export function allDayCounts(orders, isDone, now = Date.now()) {
         .sort(byCountThenName);
 }
 
+// The counts over the station's open orders as last worked out, and what
+// they were worked out from: a redraw that changes none of it (a key that
+// moves the selection, the tick) reads them again instead of counting every
+// open line anew, which on a rush of 300 orders of 20 lines was most of
+// what a key cost.
+let counted = null;
+
+// What the counts read of each open order, in one flat list.
+function readsOf(list) {
+    const reads = [];
+    for (const order of list) {
+        reads.push(order, order.items, order.status, order.runningSince, order.elapsed, order.dueAt);
+    }
+    return reads;
+}
+
+// The first start after `now` of a paced line of `list`: from then it counts
+// as one to make now.
+function nextStart(list, now) {
+    let next = Infinity;
+    for (const order of list) {
+        const pace = order.status === 'Void' ? null : orderPacing(order);
+        for (const start of pace === null ? [] : pace.starts) {
+            if (start > now && start < next) {
+                next = start;
+            }
+        }
+    }
+    return next;
+}
+
 // The counts over the station's open orders now.
 export function openCounts() {
-    return allDayCounts(orders, isLineDone);
+    const now = Date.now();
+    const reads = readsOf(orders);
+    // A clock set back could make a started line one to make later again.
+    if (counted === null || now < counted.at || now >= counted.until || counted.marks !== doneMarks() ||
+        counted.pacing !== pacing || counted.reads.length !== reads.length ||
+        counted.reads.some((value, i) => value !== reads[i])) {
+        counted = {
+            at: now, until: nextStart(orders, now), marks: doneMarks(), pacing, reads,
+            counts: allDayCounts(orders, isLineDone, now),
+        };
+    }
+    return counted.counts;
 }
 
 // Whether two results of allDayCounts() say the same: a panel showing one

@@ -15,6 +15,12 @@ function markOf(order, line) {
     return marks.find(mark => mark.order === order.orderId && mark.name === line.name && mark.key === line.key);
 }
 
+// The marks as they stand: every change makes a new list, so that a list
+// seen before tells whether any mark changed since.
+export function doneMarks() {
+    return marks;
+}
+
 export function isLineDone(order, line) {
     const mark = markOf(order, line);
     return mark !== undefined && line.count <= mark.count;

@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { allDayCounts, holdsItem } from '../../../../src/all-day.js';
+import { allDayCounts, holdsItem, openCounts } from '../../../../src/all-day.js';
 import { adoptDoneLines, isLineDone, keepDoneLinesWith, pruneDoneLines, toggleLineDone } from '../../../../src/done-lines.js';
 import { itemLines } from '../../../../src/items.js';
+import * as state from '../../../../src/display-state.js';
 
 // An order record: `items` maps a name to its entries, each a modifier list
 // ([] for none).
@@ -84,4 +85,41 @@ test('kept marks are adopted as the host gives them back, anything else skipped'
     assert.equal(isLineDone({ orderId: 'a' }, line), true);
     adoptDoneLines('not a list');
     assert.equal(isLineDone({ orderId: 'a' }, line), false);
+});
+
+test('the open counts, read again between changes, follow each change they count', () => {
+    let now = 1_000_000_000;
+    const clock = Date.now;
+    Date.now = () => now;
+    try {
+        keepDoneLinesWith(() => {});
+        adoptDoneLines([]);
+        state.loadSnapshot([], []);
+        // A paced order: the salad starts 8 minutes after the steak.
+        state.applyUpdate({ orderId: 1, orderHash: 'a', orderStatus: 'Total',
+            items: { Steak: [{ prepSeconds: 600 }], Salad: [{ prepSeconds: 120 }] } });
+        state.applyUpdate({ orderId: 2, orderHash: 'b', items: { Fries: [{}] } });
+        const steak = () => itemLines(state.orders[0].items).find(line => line.name === 'Steak');
+        const steps = [
+            ['an update changes an order\'s items', () => state.applyUpdate({ orderId: 2, orderHash: 'b', items: { Fries: [{}, {}] } })],
+            ['an order turns void', () => state.applyUpdate({ orderId: 2, orderHash: 'b', items: { Fries: [{}, {}] }, orderStatus: 'Void' })],
+            ['a line is marked done', () => toggleLineDone(state.orders[0], steak())],
+            ['a paced line\'s start comes', () => { now += 8 * 60000; }],
+            ['the clock is set back', () => { now -= 60000; }],
+            ['a new order comes', () => state.applyUpdate({ orderId: 3, orderHash: 'c', items: { Tea: [{}] } })],
+            ['an order is served', () => { state.selectOrder(2); state.serveSelected(); }],
+        ];
+        const seen = () => openCounts().map(item => [item.name, item.count, item.later ?? 0]);
+        let before = seen();
+        for (const [what, change] of steps) {
+            change();
+            const after = seen();
+            assert.deepEqual(after, allDayCounts(state.orders, isLineDone, now).map(item => [item.name, item.count, item.later ?? 0]), what);
+            assert.notDeepEqual(after, before, what + ': the counts change');
+            assert.equal(seen().length, after.length, what + ': read again, the same');
+            before = after;
+        }
+    } finally {
+        Date.now = clock;
+    }
 });
