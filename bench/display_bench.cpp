@@ -146,7 +146,10 @@ std::string read_text(const std::string& path) {
 // which process and which thread: "host", "web", "network", "x" or the
 // process's own name, then the thread's name, "main" for the process's first
 // thread, "unnamed" for one that kept the process's name (the engine's
-// allocator starts its scavenger without a name).
+// allocator starts its scavenger without a name). "ended" sums a process's
+// threads that have ended: the process's CPU time less its live threads'
+// (the engine's audio output runs threads of its own only while a sound's
+// context runs).
 struct ThreadCounts {
   double cpu_ns = 0, slices = 0;
 };
@@ -169,6 +172,7 @@ std::map<std::string, ThreadCounts> thread_counts(const std::vector<int>& pids, 
     const std::string process = process_label(pid, program, x_server, process_name);
     DIR* tasks = opendir((root + "/task").c_str());
     if (!tasks) continue;
+    double live_ns = 0;
     while (dirent* entry = readdir(tasks)) {
       const int tid = std::atoi(entry->d_name);
       if (tid <= 0) continue;
@@ -185,8 +189,10 @@ std::map<std::string, ThreadCounts> thread_counts(const std::vector<int>& pids, 
       ThreadCounts& sum = counts[process + "/" + name];
       sum.cpu_ns += run_ns;
       sum.slices += slices;
+      live_ns += run_ns;
     }
     closedir(tasks);
+    counts[process + "/ended"].cpu_ns += cpu_ticks({pid}) * 1e9 / sysconf(_SC_CLK_TCK) - live_ns;
   }
   return counts;
 }
@@ -261,9 +267,10 @@ int main(int argc, char** argv) {
     const auto before = threads_before.find(name);
     const ThreadCounts start = before == threads_before.end() ? ThreadCounts{} : before->second;
     const double slices = (after.slices - start.slices) / idle_s;
-    if (slices > 0)
-      std::printf("thread %s %.3f %.2f\n", name.c_str(),
-                  (after.cpu_ns - start.cpu_ns) / 1e6 / idle_s, slices);
+    const double cpu_ms = (after.cpu_ns - start.cpu_ns) / 1e6 / idle_s;
+    // The ended threads' share is known to the clock tick's 10 ms only.
+    if (slices > 0 || cpu_ms >= 0.1)
+      std::printf("thread %s %.3f %.2f\n", name.c_str(), cpu_ms, slices);
   }
   return 0;
 }

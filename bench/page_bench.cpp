@@ -387,16 +387,18 @@ int main(int argc, char** argv) {
     latency(10, "filled_1920x1080_flow_");
     latency(1000, "filled_1920x1080_flow_");
   }
+  // The boards with orders held for later and with every order paced come
+  // right after the same board without, to be compared side by side.
   rush_board("grid");
+  rush_board("grid", "", "paced_", 0, true);
+  rush_board("grid", "", "held_", 100);
   rush_board("flow");
+  rush_board("flow", "", "paced_", 0, true);
+  rush_board("flow", "", "held_", 100);
   rush_board("grid", kFiftyRules, "rules_");
   rush_board("flow", kFiftyRules, "rules_");
   rush_board("grid", ", Look: 'clear'", "clear_");
   rush_board("flow", ", Look: 'clear'", "clear_");
-  rush_board("grid", "", "held_", 100);
-  rush_board("flow", "", "held_", 100);
-  rush_board("grid", "", "paced_", 0, true);
-  rush_board("flow", "", "paced_", 0, true);
 
   return 0;
 }
