@@ -124,8 +124,9 @@ void all_day() {
   eval("document.dispatchEvent(new KeyboardEvent('keydown', {key: '/'}))");
   pump_until([] { return false; }, 300);
   const double recount = eval(R"(const counts = await import('/all-day.js');
+      const state = await import('/display-state.js'), done = await import('/done-lines.js');
       const t = performance.now();
-      for (let i = 0; i < 100; i++) counts.openCounts();
+      for (let i = 0; i < 100; i++) counts.allDayCounts(state.orders, done.isLineDone);
       return (performance.now() - t) / 100;)")
                              .get<double>();
   std::printf("allday_100x20_recount_ms %.3f\n", recount);
@@ -193,9 +194,11 @@ const char* const kFiftyRules =
 // A rush on a filled 1920x1080 screen: 300 orders of 20 lines with the
 // all-day counts pinned beside the board, laid out as `layout`, and `held`
 // orders for later beside them, due an hour and more from now; `paced`,
-// each entry saying how long it takes (1 to 10 minutes). What one
-// redraw costs (the recount of every open line, then the board and the
-// counts rebuilt and laid out), and a key's press to the frame that shows it.
+// each entry saying how long it takes (1 to 10 minutes). What a recount of
+// every open line costs (once something counted changes), what one redraw
+// costs with nothing changed (the board and the counts drawn again and laid
+// out, as a key that moves the selection has them), and a key's press to
+// the frame that shows it.
 void rush_board(const std::string& layout, const std::string& more = "",
                 const std::string& tag = "", int held = 0, bool paced = false) {
   const std::string name = "rush_300x20_" + (layout == "grid" ? std::string() : layout + "_") + tag;
@@ -231,9 +234,10 @@ void rush_board(const std::string& layout, const std::string& more = "",
   pump_until([] { return false; }, 1000);
   const json costs =
       eval(R"(const counts = await import('/all-day.js'), board = await import('/board.js');
+      const state = await import('/display-state.js'), done = await import('/done-lines.js');
       const time = (work, times) => { const t = performance.now(); for (let i = 0; i < times; i++) work();
                                       return (performance.now() - t) / times; };
-      return {recount: time(counts.openCounts, 50),
+      return {recount: time(() => counts.allDayCounts(state.orders, done.isLineDone), 50),
               redraw: time(() => { board.render(); document.body.getBoundingClientRect(); allDay.offsetHeight; }, 50),
               pinned: allDay.classList.contains('pinned') && getComputedStyle(allDay).display !== 'none'};)");
   std::printf("%spinned %s\n", name.c_str(), costs["pinned"] == true ? "yes" : "no");
