@@ -35,9 +35,9 @@ let countedItems = 0;
 let fitted = { size: '', rows: MAX_ROWS, limit: MAX_ROWS };
 
 // A row of the counts, of an item or a modifier list: its name, what is to
-// be made later, where there is some, and what is to be made now; one whose item or modifiers a
-// station's rule flags carries the rule's label, as its lines do on the
-// tickets.
+// be made later, where there is some, and what is to be made now; one
+// whose item or modifiers a station's rule flags carries the rule's label,
+// as its lines do on the tickets.
 function countRow(className, { name, count, later }) {
     const row = makeElement('div', className);
     row.append(makeElement('span', 'all-day-name', shownText(name)));

@@ -1,9 +1,8 @@
 // Which flow tickets' footers take a second line, so that the packing
 // gives them its height: the clear look's footer holds the status, the
 // state's words (ready, selected or refused), the late or warning word and
-// the time,
-// and none of them but the status may be cut. The widths of those pieces
-// are measured once per sizing; a ticket's footer is then a sum.
+// the time, and none of them but the status may be cut. The widths of those
+// pieces are measured once per sizing; a ticket's footer is then a sum.
 
 import { renderOrder } from './cards.js';
 import { cardShows } from './card-shows.js';

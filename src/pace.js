@@ -1,8 +1,8 @@
 // The station's pace, as the clear look's strip in the footer reads it: how
 // many orders are open and late (and warned, where the station warns), how
-// long the oldest has run, and the mean
-// service time of the orders this display served in the last quarter of an
-// hour. This module alone keeps those serves. No DOM.
+// long the oldest has run, and the mean service time of the orders this
+// display served in the last quarter of an hour. This module alone keeps
+// those serves. No DOM.
 
 import { isLateNow, isWarnedNow, orderElapsedNow } from './records.js';
 import { minutesSecondsText } from './time-text.js';

@@ -151,8 +151,7 @@ function stationLook(look, report) {
 }
 
 // "MarkChanges", "LateSound", "RushFirst", "Pacing" and "StartSound": true
-// or false; `otherwise`
-// (false unless said) when left out or not a switch.
+// or false; `otherwise` (false unless said) when left out or not a switch.
 function stationSwitch(name, value, report, without, otherwise = false) {
     if (value === false || value === true) {
         return value;
