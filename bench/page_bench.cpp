@@ -230,6 +230,11 @@ void rush_board(const std::string& layout, const std::string& more = "",
     orders.push_back(order);
   }
   use_layout(layout, true, more);
+  // An empty board first: the selection would otherwise stay on the order
+  // the last board's keys left it at, and a flow board packs every page up
+  // to the selection's, so that each board would pay for where the one
+  // before it stopped.
+  send({{"type", "init"}});
   send({{"type", "init"}, {"activeOrders", orders}});
   pump_until([] { return false; }, 1000);
   const json costs =
