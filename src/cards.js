@@ -49,12 +49,14 @@ export function dropCardRefreshers() {
 // A card that a redraw keeps on screen as it is (kept-cards.js: it shows
 // what it showed): its refresher runs on. False, keeping
 // nothing, when its seconds have taken another shape, which only a new
-// card shows.
+// card shows. The time left to its lines' starts it leaves to the tick: on
+// a paced board a redraw in the second they change would write a hundred
+// of them, and lay every card out again, in a key's own task.
 export function keepCard(card) {
     if (card.refresh === undefined) {
         return true;
     }
-    if (!card.refresh()) {
+    if (!card.refresh(false)) {
         return false;
     }
     cardRefreshers.push(card.refresh);
@@ -271,8 +273,8 @@ function cardTimer(card, order, shows, footer) {
     const waiting = card.getElementsByClassName('start-in');
     const starting = card.getElementsByClassName('start-now');
     let colour = null;
-    return () => {
-        if (!showPacing(waiting, starting)) {
+    return (startsLeft = true) => {
+        if (!showPacing(waiting, starting, startsLeft)) {
             return false;
         }
         const elapsed = orderElapsedNow(order);
@@ -299,9 +301,10 @@ function cardTimer(card, order, shows, footer) {
 }
 
 // The time left to each waiting line's start (`waiting`, its `start-in`
-// marks); false once one has started, or a START (`starting`) has had its
-// time, which only a new drawing of the card shows.
-function showPacing(waiting, starting) {
+// marks), where `startsLeft`; false once one has started, or a START
+// (`starting`) has had its time, which only a new drawing of the card
+// shows.
+function showPacing(waiting, starting, startsLeft) {
     const now = Date.now();
     for (const mark of starting) {
         if (mark.endsAt <= now) {
@@ -311,6 +314,9 @@ function showPacing(waiting, starting) {
     for (const mark of waiting) {
         if (mark.startAt <= now) {
             return false;
+        }
+        if (!startsLeft) {
+            continue;
         }
         // New data in the text node that is there, not a new node, which
         // would repaint the whole board.
