@@ -113,22 +113,47 @@ export function lineState(order, pacing, i, now) {
 // Watches the open orders' lines start: each call, with the orders and the
 // time now, says whether a line that was to be made later has started
 // since the last call. A line first seen started did not start in front of
-// the cook.
+// the cook. Called every second over every open order, it makes nothing
+// new for an order whose pacing is the same and whose lines still to start
+// all still are: the garbage of three hundred lists a second cost a rush
+// board at rest more than the watch itself.
 export function startWatch() {
-    let laterBefore = new Map();   // orderId -> the indexes of its lines still to start
+    // orderId -> { pace, at, waiting, round }: its pacing and the indexes
+    // of its lines still to start at `at`, as seen in call `round`.
+    const seen = new Map();
+    let round = 0;
     return (orders, now) => {
-        const later = new Map();
+        round++;
         let started = false;
         for (const order of orders) {
             const pace = orderPacing(order);
+            const before = seen.get(order.orderId);
+            if (before !== undefined && before.pace === pace && before.at <= now && stillWaiting(before.waiting, pace, now)) {
+                before.at = now;
+                before.round = round;
+                continue;
+            }
             const waiting = pace === null ? [] : pace.starts.flatMap((start, i) => (start > now ? [i] : []));
-            const before = laterBefore.get(order.orderId);
-            if (before !== undefined && before.some(i => !waiting.includes(i))) {
+            if (before !== undefined && before.waiting.some(i => !waiting.includes(i))) {
                 started = true;
             }
-            later.set(order.orderId, waiting);
+            seen.set(order.orderId, { pace, at: now, waiting, round });
         }
-        laterBefore = later;
+        seen.forEach((entry, orderId) => {
+            if (entry.round !== round) {
+                seen.delete(orderId);
+            }
+        });
         return started;
     };
+}
+
+// Whether every line of `waiting` is still to start at `now`.
+function stillWaiting(waiting, pace, now) {
+    for (const i of waiting) {
+        if (pace.starts[i] <= now) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { itemLines } from '../../../../src/items.js';
-import { longestPrep, orderPacing } from '../../../../src/pacing.js';
+import { longestPrep, orderPacing, startWatch } from '../../../../src/pacing.js';
 
 const T = 1_800_000_000_000;
 const running = (items, extra = {}) => ({ items, elapsed: 0, runningSince: T, ...extra });
@@ -32,4 +32,34 @@ test('each line starts at the target less its own time, never before the order c
     assert.equal(orderPacing(running({ Tea: [{}] })), null);
     assert.equal(longestPrep(running({ Tea: [{ prepSeconds: -1 }] })), null);
     assert.equal(orderPacing({ ...running(items), runningSince: null }), null);
+});
+
+test('the watch says when a line to make later has started since it last looked, and only then', () => {
+    const M = 60000;
+    // A steak of 10 minutes, fired at once, and a salad of 2, which starts at 8.
+    const items = { Steak: [{ prepSeconds: 600 }], Salad: [{ prepSeconds: 120 }] };
+    const first = { orderId: 'a', ...running(items) };
+    const due = (order, minutes) => ({ ...order, dueAt: T + minutes * M });
+    const second = { orderId: 'b', ...running({ ...items }) };
+    const watch = startWatch();
+    // [what happens, the open orders, minutes after T, whether a line started]
+    const steps = [
+        ['the first look', [first], 0, false],
+        ['a minute on', [first], 1, false],
+        ['the salad starts', [first], 8, true],
+        ['nothing more to start', [first], 9, false],
+        ['a new order, its lines to come', [first, due(second, 30)], 9, false],
+        ['its due time moved later', [first, due(second, 40)], 10, false],
+        ['moved so soon that its lines start', [first, due(second, 11)], 10, true],
+        ['the clock set back before the first salad started', [first, due(second, 11)], 5, false],
+        ['and on again past it', [first, due(second, 11)], 9, true],
+        ['the first due later: its lines wait again', [due(first, 30), due(second, 11)], 12, false],
+        ['the first gone while they wait', [due(second, 11)], 13, false],
+        ['back once they have started: not seen starting', [due(first, 30), due(second, 11)], 29, false],
+        ['due later again: its started lines wait again', [due(first, 45), due(second, 11)], 30, false],
+        ['and start', [due(first, 45), due(second, 11)], 44, true],
+    ];
+    for (const [what, orders, minutes, started] of steps) {
+        assert.equal(watch(orders, T + minutes * M), started, what);
+    }
 });
