@@ -49,9 +49,9 @@ export function dropCardRefreshers() {
 // A card that a redraw keeps on screen as it is (kept-cards.js: it shows
 // what it showed): its refresher runs on. False, keeping
 // nothing, when its seconds have taken another shape, which only a new
-// card shows. The time left to its lines' starts it leaves to the tick: on
-// a paced board a redraw in the second they change would write a hundred
-// of them, and lay every card out again, in a key's own task.
+// card shows. The time left to its lines' starts it leaves to the tick,
+// which writes it within the second: on a paced board a redraw in the
+// second those change wrote a hundred of them in a key's own task.
 export function keepCard(card) {
     if (card.refresh === undefined) {
         return true;

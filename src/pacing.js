@@ -115,8 +115,8 @@ export function lineState(order, pacing, i, now) {
 // since the last call. A line first seen started did not start in front of
 // the cook. Called every second over every open order, it makes nothing
 // new for an order whose pacing is the same and whose lines still to start
-// all still are: the garbage of three hundred lists a second cost a rush
-// board at rest more than the watch itself.
+// all still are: a list per order every second, on a board of three
+// hundred, kept the page's collector busy at rest.
 export function startWatch() {
     // orderId -> { pace, at, waiting, round }: its pacing and the indexes
     // of its lines still to start at `at`, as seen in call `round`.
@@ -128,7 +128,9 @@ export function startWatch() {
         for (const order of orders) {
             const pace = orderPacing(order);
             const before = seen.get(order.orderId);
-            if (before !== undefined && before.pace === pace && before.at <= now && stillWaiting(before.waiting, pace, now)) {
+            // The same pacing, the clock not set back, nothing started: as it was.
+            if (before !== undefined && before.pace === pace && before.at <= now &&
+                stillWaiting(before.waiting, pace, now)) {
                 before.at = now;
                 before.round = round;
                 continue;
